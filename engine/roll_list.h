@@ -1,0 +1,56 @@
+// One roll request: a text and a kind of roll in, the output box's line out.
+#pragma once
+
+#include "runtime_services.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace textdice {
+
+enum class DiceKind : std::uint8_t { OneD6, TwoD6, OneD10 };
+
+struct DiceKindInfo {
+    DiceKind Kind;
+    std::string_view Caption;
+    int FaceCount;
+    int DicePerResult;
+
+    [[nodiscard]] constexpr int MinResult() const { return DicePerResult; }
+    [[nodiscard]] constexpr int MaxResult() const { return DicePerResult * FaceCount; }
+};
+
+inline constexpr std::array<DiceKindInfo, 3> DiceKinds{{
+    {DiceKind::OneD6, "1D6", 6, 1},
+    {DiceKind::TwoD6, "2D6", 6, 2},
+    {DiceKind::OneD10, "1D10", 10, 1},
+}};
+
+constexpr const DiceKindInfo &InfoOf(DiceKind kind) { return DiceKinds.at(static_cast<std::size_t>(kind)); }
+
+// The kind whose caption is name, letters in either case ("1d6" is 1D6).
+std::optional<DiceKind> DiceKindFromName(std::string_view name);
+
+inline constexpr std::size_t RollCount = 20;
+
+// The results of one request, in the order of drawing.
+using RollList = std::array<std::int16_t, RollCount>;
+
+inline constexpr std::u16string_view TooShortMessage = u"文字列は５文字以上必要です。";
+inline constexpr std::u16string_view RollSeparator = u",";
+
+// Rolls twenty results of kind from the source's next draws.
+RollList RollDice(DiceKind kind, RandomSource &source);
+
+// The results as one line: each number after a blank, joined by bare commas.
+std::u16string RenderRollList(const RollList &list);
+
+// TooShortMessage for a text under five units (the source untouched); otherwise
+// restarts the source from the text's seed and renders twenty results.
+std::u16string RollRequest(std::u16string_view text, DiceKind kind, RandomSource &source);
+
+} // namespace textdice

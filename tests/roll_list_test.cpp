@@ -1,0 +1,194 @@
+#include "roll_list.h"
+#include "text_seed.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace textdice {
+namespace {
+
+// Plays back chosen draw values and records every call it receives.
+class ScriptedSource final : public RandomSource {
+public:
+    explicit ScriptedSource(std::vector<float> draws) : draws_(std::move(draws)) {}
+
+    float Reset(std::int16_t n) override {
+        calls.push_back("Reset " + std::to_string(n));
+        return 0.5F;
+    }
+    void Reseed(std::int16_t n) override { calls.push_back("Reseed " + std::to_string(n)); }
+    float Draw() override {
+        ++drawCount;
+        return draws_.at((drawCount - 1) % draws_.size());
+    }
+
+    std::vector<std::string> calls;
+    std::size_t drawCount = 0;
+
+private:
+    std::vector<float> draws_;
+};
+
+const float LargestBelowOne = std::nextafter(1.0F, 0.0F);
+
+struct ReferenceLine {
+    std::u16string_view text;
+    DiceKind kind;
+    std::u16string_view line;
+};
+
+const ReferenceLine ReferenceLines[] = {
+    {u"abcde", DiceKind::OneD6, u" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"},
+    {u"abcde", DiceKind::TwoD6, u" 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"},
+    {u"abcde", DiceKind::OneD10, u" 1, 4, 6, 5, 1, 9, 7, 6, 10, 5, 8, 9, 10, 7, 9, 4, 5, 9, 4, 8"},
+    {u"ｱｲｳｴｵ", DiceKind::OneD10, u" 1, 4, 10, 9, 4, 10, 6, 3, 2, 8, 9, 6, 6, 5, 4, 8, 10, 6, 9, 10"},
+    {u"あいうえお", DiceKind::TwoD6, u" 4, 9, 7, 9, 4, 6, 6, 9, 10, 8, 8, 4, 7, 7, 10, 9, 4, 3, 6, 11"},
+};
+
+TEST(RollRequest, ReferenceLinesAreExact) {
+    RuntimeRandom random;
+    for (const ReferenceLine &ref : ReferenceLines) {
+        EXPECT_EQ(RollRequest(ref.text, ref.kind, random), ref.line) << InfoOf(ref.kind).Caption;
+    }
+}
+
+TEST(RollRequest, SameTextAndKindGiveTheSameLineWhateverCameBefore) {
+    RuntimeRandom random;
+    const std::u16string first = RollRequest(u"ポルメナの夜", DiceKind::TwoD6, random);
+    RollRequest(u"something else", DiceKind::OneD10, random);
+    random.Draw();
+    random.Reseed(77);
+    EXPECT_EQ(RollRequest(u"ポルメナの夜", DiceKind::TwoD6, random), first);
+    RuntimeRandom restarted;
+    EXPECT_EQ(RollRequest(u"ポルメナの夜", DiceKind::TwoD6, restarted), first);
+}
+
+TEST(RollRequest, TextsSharingASeedShareTheirLines) {
+    RuntimeRandom random;
+    for (const auto &info : DiceKinds) {
+        EXPECT_EQ(RollRequest(u"abcde", info.Kind, random), RollRequest(u"bacdeZZ", info.Kind, random));
+    }
+}
+
+TEST(RollRequest, TooShortTextGivesTheMessageAndLeavesTheSourceAlone) {
+    ScriptedSource source({0.5F});
+    EXPECT_EQ(RollRequest(u"abcd", DiceKind::OneD6, source), u"文字列は５文字以上必要です。");
+    EXPECT_EQ(RollRequest(u"", DiceKind::TwoD6, source), TooShortMessage);
+    EXPECT_TRUE(source.calls.empty());
+    EXPECT_EQ(source.drawCount, 0U);
+    EXPECT_EQ(TooShortMessage.size(), 14U);
+}
+
+TEST(RollRequest, ResetsReseedsAndUsesExactlyItsDraws) {
+    for (const auto &info : DiceKinds) {
+        ScriptedSource source({0.25F});
+        RollRequest(u"ｱｲｳｴｵ", info.Kind, source);
+        EXPECT_EQ(source.calls, (std::vector<std::string>{"Reset -1", "Reseed -205"})) << info.Caption;
+        EXPECT_EQ(source.drawCount, RollCount * static_cast<std::size_t>(info.DicePerResult)) << info.Caption;
+    }
+}
+
+TEST(RollDice, ResultsStayInRangeAtTheDrawExtremes) {
+    for (const auto &info : DiceKinds) {
+        ScriptedSource lowest({0.0F});
+        ScriptedSource highest({LargestBelowOne});
+        const RollList low = RollDice(info.Kind, lowest);
+        const RollList high = RollDice(info.Kind, highest);
+        EXPECT_TRUE(std::ranges::all_of(low, [&](int r) { return r == info.MinResult(); })) << info.Caption;
+        EXPECT_TRUE(std::ranges::all_of(high, [&](int r) { return r == info.MaxResult(); })) << info.Caption;
+    }
+}
+
+TEST(RollDice, EachFaceCoversAnEqualSliceOfTheDraws) {
+    // v * 6 + 1 floors to face f exactly for v in [(f-1)/6, f/6).
+    ScriptedSource source({0.0F, 0.1666F, 0.16667F, 0.5F, 0.49999F, 0.8333F, 0.83334F});
+    const RollList list = RollDice(DiceKind::OneD6, source);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + 7), (std::vector<int>{1, 1, 2, 4, 3, 5, 6}));
+}
+
+TEST(RollDice, TwoD6AddsConsecutiveDrawsInOrder) {
+    ScriptedSource source({0.0F, LargestBelowOne, 0.5F, 0.2F});
+    const RollList list = RollDice(DiceKind::TwoD6, source);
+    EXPECT_EQ(list[0], 1 + 6);
+    EXPECT_EQ(list[1], 4 + 2);
+}
+
+// One list per kind for every one of the 991 seeds, drawn from the real generator.
+RollList RollFromSeed(TextSeed seed, DiceKind kind) {
+    RuntimeRandom random;
+    random.Reset(-1);
+    random.Reseed(seed);
+    return RollDice(kind, random);
+}
+
+TEST(RollDice, KindsDrawnFromTheSameSeedAgree) {
+    // For each 1D10 result, the 1D6 results that the same draw can give.
+    const std::vector<std::vector<int>> sixFromTen = {{},  {1},    {1, 2}, {2},    {2, 3}, {3},
+                                                      {4}, {4, 5}, {5},    {5, 6}, {6}};
+    for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
+        const auto s = static_cast<TextSeed>(seed);
+        const RollList d6 = RollFromSeed(s, DiceKind::OneD6);
+        const RollList d10 = RollFromSeed(s, DiceKind::OneD10);
+        const RollList twoD6 = RollFromSeed(s, DiceKind::TwoD6);
+        for (std::size_t k = 0; k < RollCount; ++k) {
+            const auto &allowed = sixFromTen.at(static_cast<std::size_t>(d10[k]));
+            ASSERT_TRUE(std::ranges::find(allowed, d6[k]) != allowed.end())
+                << "seed " << seed << " result " << k + 1 << ": 1D10 " << d10[k] << ", 1D6 " << d6[k];
+        }
+        for (std::size_t i = 0; i < RollCount / 2; ++i) {
+            ASSERT_EQ(twoD6[i], d6[2 * i] + d6[2 * i + 1]) << "seed " << seed << " result " << i + 1;
+        }
+    }
+}
+
+TEST(RenderRollList, BlankBeforeEachNumberAndBareCommasBetween) {
+    RollList list{};
+    std::ranges::fill(list, 3);
+    list[0] = 4;
+    list[1] = 1;
+    list[2] = 6;
+    list[19] = 12;
+    list[7] = 10;
+    const std::u16string line = RenderRollList(list);
+    EXPECT_TRUE(line.starts_with(u" 4, 1, 6, 3")) << std::string(line.begin(), line.end());
+    EXPECT_TRUE(line.ends_with(u", 3, 12"));
+    EXPECT_EQ(std::ranges::count(line, u','), 19);
+    EXPECT_EQ(std::ranges::count(line, u' '), 20);
+    EXPECT_EQ(line.size(), 59U + 2U);
+}
+
+TEST(RenderRollList, EveryRealLineHasTheExactShape) {
+    for (const auto &info : DiceKinds) {
+        for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
+            const RollList list = RollFromSeed(static_cast<TextSeed>(seed), info.Kind);
+            const std::u16string line = RenderRollList(list);
+            std::u16string expected;
+            for (std::size_t k = 0; k < RollCount; ++k) {
+                ASSERT_GE(list[k], info.MinResult());
+                ASSERT_LE(list[k], info.MaxResult());
+                const std::string number = (k == 0 ? " " : ", ") + std::to_string(list[k]);
+                expected.append(number.begin(), number.end());
+            }
+            ASSERT_EQ(line, expected);
+            if (info.Kind == DiceKind::OneD6) {
+                ASSERT_EQ(line.size(), 59U);
+            }
+        }
+    }
+}
+
+TEST(DiceKindFromName, AcceptsTheCaptionsInEitherCase) {
+    EXPECT_EQ(DiceKindFromName("1D6"), DiceKind::OneD6);
+    EXPECT_EQ(DiceKindFromName("2d6"), DiceKind::TwoD6);
+    EXPECT_EQ(DiceKindFromName("1d10"), DiceKind::OneD10);
+    for (const char *bad : {"", "1D8", "1D6 ", "D6", "1D100", "3D6"}) {
+        EXPECT_EQ(DiceKindFromName(bad), std::nullopt) << bad;
+    }
+}
+
+} // namespace
+} // namespace textdice

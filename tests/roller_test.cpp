@@ -1,0 +1,172 @@
+#include "roller.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace textdice {
+namespace {
+
+constexpr std::string_view TooShort = "文字列は５文字以上必要です。";
+constexpr std::string_view Abcde1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5";
+
+struct BatchRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+BatchRun RunBatch(std::optional<DiceKind> kind, const std::string &input) {
+    Roller roller(kind);
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = roller.RunBatch(in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (const auto line : lines) {
+        text.append(line).push_back('\n');
+    }
+    return text;
+}
+
+TEST(RollerBatch, OneLineOutPerLineInAlignedAroundABadLine) {
+    const BatchRun run = RunBatch(DiceKind::OneD6, "abcde\n\xFF\xFE bad\r\nabc\n\nabcdeXYZ");
+    EXPECT_EQ(run.out, Lines({Abcde1D6, "", TooShort, TooShort, Abcde1D6}));
+    EXPECT_EQ(run.err, "textdice-roll: line 2: not valid UTF-8\n");
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST(RollerBatch, DropsCarriageReturnsAndALeadingByteOrderMark) {
+    const BatchRun run = RunBatch(std::nullopt, "\xEF\xBB\xBF"
+                                                "abcde\r\nabcde\r\n\xEF\xBB\xBF"
+                                                "bcde\n");
+    // Only the very first mark is dropped: a later one is text, U+FEFF (reduced -57).
+    EXPECT_EQ(run.out, Lines({"295", "295", "141"}));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(RollerBatch, ExitStatusIsTheWorstOutcome) {
+    struct Case {
+        std::string input;
+        int status;
+    };
+    for (const Case &c : {Case{"", 0}, Case{"abcde\n", 0}, Case{"abcde\nab\nabcde\n", 1}, Case{"\n", 1},
+                          Case{"ab\n\xC3\n", 2},
+                          Case{"\xC0\xAF"
+                               "abcde\n",
+                               2}}) {
+        EXPECT_EQ(RunBatch(DiceKind::TwoD6, c.input).status, c.status) << c.input;
+    }
+}
+
+TEST(RollerBatch, RejectsEveryFormOfInvalidUtf8) {
+    // Overlong, encoded surrogate, beyond U+10FFFF, truncated, stray continuation.
+    for (const std::string_view bad :
+         {"\xC0\x80xxxxx", "\xED\xA0\x80xxxxx", "\xF4\x90\x80\x80xxxxx", "xxxxx\xE3\x81", "xxxxx\x80"}) {
+        const BatchRun run = RunBatch(DiceKind::OneD10, std::string(bad) + "\nabcde\n");
+        EXPECT_EQ(run.out, Lines({"", " 1, 4, 6, 5, 1, 9, 7, 6, 10, 5, 8, 9, 10, 7, 9, 4, 5, 9, 4, 8"}));
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
+TEST(RollerBatch, AstralCharactersCountAsTwoUnits) {
+    // Three characters, six UTF-16 units: long enough.
+    const BatchRun run = RunBatch(std::nullopt, "\xF0\x9D\x94\xB8\xF0\x9D\x94\xB8\xF0\x9D\x94\xB8\n"
+                                                "\xF0\x9D\x94\xB8\xF0\x9D\x94\xB8\n");
+    EXPECT_EQ(run.out, Lines({"-269", TooShort}));
+}
+
+TEST(RollerBatch, SeedModePrintsSignedSeeds) {
+    const BatchRun run = RunBatch(std::nullopt, "abcde\nｱｲｳｴｵ\nddddd\nabc\n");
+    EXPECT_EQ(run.out, Lines({"295", "-205", "0", TooShort}));
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(RollerBatch, AVeryLongLineIsOneRequest) {
+    const std::string longLine = "abcde" + std::string(1 << 20, 'x');
+    const BatchRun run = RunBatch(DiceKind::OneD6, longLine + "\n" + longLine + "\xFF\nabcde");
+    EXPECT_EQ(run.out, Lines({Abcde1D6, "", Abcde1D6}));
+}
+
+TEST(RollerTexts, NamesTheBadArgument) {
+    Roller roller(DiceKind::OneD6);
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> texts = {"abcde", "\xE3\x81", "ab"};
+    EXPECT_EQ(roller.RunTexts(texts, out, err), 2);
+    EXPECT_EQ(out.str(), Lines({Abcde1D6, "", TooShort}));
+    EXPECT_EQ(err.str(), "textdice-roll: argument 2: not valid UTF-8\n");
+}
+
+// The installed program, run through the shell as a script would.
+struct Process {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path &path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Process RunRoller(const std::string &arguments, const std::string &input = "") {
+    const auto dir = std::filesystem::path(testing::TempDir());
+    const auto in = dir / "roller_in";
+    const auto out = dir / "roller_out";
+    const auto err = dir / "roller_err";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command = std::string("'") + TEXTDICE_ROLL_PATH + "' " + arguments + " <'" +
+                                in.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TEST(RollerProgram, RollsArgumentsAndStandardInput) {
+    EXPECT_EQ(RunRoller("1d6 abcde bacde").out, Lines({Abcde1D6, Abcde1D6}));
+    const Process batch = RunRoller("1D6", "abcde\r\nab\n");
+    EXPECT_EQ(batch.out, Lines({Abcde1D6, TooShort}));
+    EXPECT_EQ(batch.status, 1);
+    const Process seeds = RunRoller("--seed あいうえお -- -1234");
+    EXPECT_EQ(seeds.out, Lines({"290", "247"}));
+    EXPECT_EQ(seeds.status, 0);
+}
+
+TEST(RollerProgram, UsageErrorsExitWithTwoAndExplain) {
+    for (const char *arguments : {"1D8 abcde", "--bogus 1D6", ""}) {
+        const Process run = RunRoller(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_TRUE(run.out.empty()) << arguments;
+        EXPECT_TRUE(run.err.starts_with("textdice-roll: ")) << arguments;
+        EXPECT_NE(run.err.find("usage: textdice-roll KIND [TEXT...]"), std::string::npos) << arguments;
+    }
+}
+
+TEST(RollerProgram, HelpAndVersionSucceed) {
+    const Process help = RunRoller("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("KIND"), std::string::npos);
+    const Process version = RunRoller("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("textdice-roll ")) << version.out;
+}
+
+TEST(RollerProgram, BadArgumentGetsAnEmptyLine) {
+    const Process run = RunRoller("2D6 \"$(printf '\\377')\" abcde");
+    EXPECT_EQ(run.out, Lines({"", " 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"}));
+    EXPECT_EQ(run.err, "textdice-roll: argument 1: not valid UTF-8\n");
+    EXPECT_EQ(run.status, 2);
+}
+
+} // namespace
+} // namespace textdice

@@ -1,0 +1,136 @@
+#include "runtime_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace textdice {
+namespace {
+
+constexpr double TwoTo24 = 16777216.0;
+
+TEST(RuntimeRandom, DrawsFromTheStartStateMatchTheRuntime) {
+    RuntimeRandom random;
+    EXPECT_EQ(random.State(), 0x50000U);
+    EXPECT_EQ(random.Draw(), 0.7055475115776062F);
+    EXPECT_EQ(random.State(), 11837123U);
+    EXPECT_EQ(random.Draw(), 0.5334240198135376F);
+    EXPECT_EQ(random.State(), 8949370U);
+}
+
+TEST(RuntimeRandom, ResetWithMinusOneGivesTheSameStateFromAnyState) {
+    RuntimeRandom fresh;
+    RuntimeRandom used;
+    for (int i = 0; i < 7; ++i) {
+        used.Draw();
+    }
+    used.Reseed(123);
+    for (RuntimeRandom *random : {&fresh, &used}) {
+        EXPECT_EQ(random->Reset(-1), 0.2240070104598999F);
+        EXPECT_EQ(random->State(), 0x395886U);
+    }
+}
+
+TEST(RuntimeRandom, ResetDependsOnItsArgument) {
+    RuntimeRandom a;
+    RuntimeRandom b;
+    EXPECT_NE(a.Reset(-1), b.Reset(-2));
+}
+
+TEST(RuntimeRandom, ReseedZeroFromTheStartState) {
+    RuntimeRandom random;
+    random.Reseed(0);
+    EXPECT_EQ(random.State(), 0U);
+    EXPECT_EQ(random.Draw(), static_cast<float>(12820163 / TwoTo24));
+    EXPECT_EQ(random.Draw(), static_cast<float>(6000250 / TwoTo24));
+}
+
+TEST(RuntimeRandom, ReseedAfterResetMatchesTheRuntime) {
+    struct Case {
+        std::int16_t seed;
+        std::uint32_t state;
+    };
+    for (const Case c : {Case{295, 0x307286}, Case{-205, 0x606986}}) {
+        RuntimeRandom random;
+        random.Reset(-1);
+        random.Reseed(c.seed);
+        EXPECT_EQ(random.State(), c.state) << "seed " << c.seed;
+    }
+}
+
+TEST(RuntimeRandom, ReseedKeepsTheLowByteOfTheOldState) {
+    RuntimeRandom random;
+    random.Draw(); // state 11837123 = 0xB49EC3
+    random.Reseed(0);
+    EXPECT_EQ(random.State(), 0xC3U);
+}
+
+TEST(RuntimeRandom, DrawsStayBelowOne) {
+    RuntimeRandom random;
+    for (int i = 0; i < (1 << 24) + 5; ++i) { // a full period and then some
+        const float v = random.Draw();
+        ASSERT_GE(v, 0.0F);
+        ASSERT_LT(v, 1.0F);
+    }
+}
+
+TEST(RuntimeNumbers, FixTruncatesAndIntRoundsDown) {
+    struct Case {
+        double x, fix, floor;
+    };
+    for (const Case c :
+         {Case{2.5, 2, 2}, Case{-2.5, -2, -3}, Case{7.0, 7, 7}, Case{-0.25, 0, -1}, Case{0.999, 0, 0}}) {
+        EXPECT_EQ(Fix(c.x), c.fix) << c.x;
+        EXPECT_EQ(Int(c.x), c.floor) << c.x;
+    }
+}
+
+TEST(RuntimeNumbers, RealToIntegerRoundsHalfToEven) {
+    struct Case {
+        double x;
+        std::int16_t n;
+    };
+    for (const Case c : {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5, -2}, Case{2.4, 2}, Case{-2.6, -3},
+                         Case{32767.0, 32767}, Case{-32768.0, -32768}, Case{32767.4, 32767}}) {
+        EXPECT_EQ(RealToInteger(c.x), c.n) << c.x;
+    }
+}
+
+TEST(RuntimeNumbers, RealToIntegerRaisesOverflowOutsideSixteenBits) {
+    for (const double x : {32767.5, 32768.0, -32768.6, 1e10, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(RealToInteger(x), OverflowError) << x;
+    }
+}
+
+TEST(RuntimeNumbers, AddIntegersRaisesOverflowWhenTheSumDoesNotFit) {
+    EXPECT_EQ(AddIntegers(100, -200), -100);
+    EXPECT_EQ(AddIntegers(32766, 1), 32767);
+    EXPECT_THROW(AddIntegers(32767, 1), OverflowError);
+    EXPECT_THROW(AddIntegers(-32768, -1), OverflowError);
+}
+
+TEST(RuntimeText, WideCharCodeIsTheSignedUnit) {
+    EXPECT_EQ(WideCharCode(u'a'), 97);
+    EXPECT_EQ(WideCharCode(char16_t{0x7FFF}), 32767);
+    EXPECT_EQ(WideCharCode(char16_t{0x8000}), -32768);
+    EXPECT_EQ(WideCharCode(u'ｱ'), -143);
+    EXPECT_EQ(WideCharCode(char16_t{0xFFFF}), -1);
+}
+
+TEST(RuntimeText, NumberTextKeepsAPlaceForTheSign) {
+    struct Case {
+        std::int16_t n;
+        std::u16string_view text;
+    };
+    for (const Case c : {Case{0, u" 0"}, Case{4, u" 4"}, Case{12, u" 12"}, Case{-5, u"-5"},
+                         Case{32767, u" 32767"}, Case{-32768, u"-32768"}, Case{100, u" 100"}}) {
+        std::u16string out = u"x";
+        AppendNumberText(c.n, out);
+        EXPECT_EQ(out, u"x" + std::u16string(c.text)) << c.n;
+    }
+}
+
+} // namespace
+} // namespace textdice
