@@ -1,7 +1,9 @@
 #include "roller.h"
 
+#include "line_reader.h"
 #include "text_seed.h"
 
+#include <array>
 #include <istream>
 #include <ostream>
 #include <utf8.h>
@@ -12,34 +14,62 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// Both conversions write straight into the string's storage: a back_inserter
+// costs more than the whole roll.
 void AppendUtf8(std::u16string_view text, std::string &out) {
-    utf8::unchecked::utf16to8(text.begin(), text.end(), std::back_inserter(out));
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size()); // a UTF-16 unit needs three bytes at most
+    char *const end = utf8::unchecked::utf16to8(text.begin(), text.end(), out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// The text as UTF-16 in units, which grows to fit; nothing when the text is not
+// valid UTF-8.
+std::optional<std::u16string_view> ToUtf16(std::string_view utf8Text, std::vector<char16_t> &units) {
+    if (units.size() < utf8Text.size()) {
+        units.resize(utf8Text.size()); // a byte gives one unit at most
+    }
+    try {
+        char16_t *const end = utf8::utf8to16(utf8Text.begin(), utf8Text.end(), units.data());
+        return std::u16string_view(units.data(), static_cast<std::size_t>(end - units.data()));
+    } catch (const utf8::exception &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 RollerOutcome Roller::Answer(std::string_view utf8Text, std::string &out) {
-    RollerOutcome outcome = RollerOutcome::Rolled;
-    if (!utf8::is_valid(utf8Text.begin(), utf8Text.end())) {
-        outcome = RollerOutcome::BadInput;
-    } else {
-        text_.clear();
-        utf8::unchecked::utf8to16(utf8Text.begin(), utf8Text.end(), std::back_inserter(text_));
-        if (kind_) {
-            const std::u16string line = RollRequest(text_, *kind_, random_);
-            if (line == TooShortMessage) {
-                outcome = RollerOutcome::TooShort;
-            }
-            AppendUtf8(line, out);
-        } else if (const auto seed = SeedFromText(text_)) {
-            out.append(std::to_string(*seed));
-        } else {
-            outcome = RollerOutcome::TooShort;
-            AppendUtf8(TooShortMessage, out);
-        }
-    }
+    const RollerOutcome outcome = AnswerText(utf8Text, out);
     worst_ = std::max(worst_, outcome);
     return outcome;
+}
+
+RollerOutcome Roller::AnswerText(std::string_view utf8Text, std::string &out) {
+    const auto text = ToUtf16(utf8Text, units_);
+    if (!text) {
+        return RollerOutcome::BadInput;
+    }
+    if (!kind_) {
+        const auto seed = SeedFromText(*text);
+        if (!seed) {
+            AppendUtf8(TooShortMessage, out);
+            return RollerOutcome::TooShort;
+        }
+        out.append(std::to_string(*seed));
+        return RollerOutcome::Rolled;
+    }
+    const auto list = RollText(*text, *kind_, random_);
+    if (!list) {
+        AppendUtf8(TooShortMessage, out);
+        return RollerOutcome::TooShort;
+    }
+    // The line is ASCII, so its units are its UTF-8 bytes.
+    std::array<char, MaxRollLineUnits>
+        line; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    const char *const end = WriteRollLine(*list, line.data());
+    out.append(line.data(), static_cast<std::size_t>(end - line.data()));
+    return RollerOutcome::Rolled;
 }
 
 int Roller::RunTexts(std::span<const std::string> texts, std::ostream &out, std::ostream &err) {
@@ -56,23 +86,29 @@ int Roller::RunTexts(std::span<const std::string> texts, std::ostream &out, std:
 }
 
 int Roller::RunBatch(std::istream &in, std::ostream &out, std::ostream &err) {
-    std::string input;
-    std::string line;
-    for (std::size_t number = 1; std::getline(in, input); ++number) {
-        std::string_view text = input;
-        if (number == 1 && text.starts_with(ByteOrderMark)) {
-            text.remove_prefix(ByteOrderMark.size());
+    std::string answers; // written out before each read of input, and at the end
+    const auto writeAnswers = [&] {
+        out.write(answers.data(), static_cast<std::streamsize>(answers.size())).flush();
+        answers.clear();
+    };
+    LineReader reader(*in.rdbuf(), writeAnswers);
+    for (std::size_t number = 1;; ++number) {
+        auto text = reader.Next();
+        if (!text) {
+            break;
         }
-        if (text.ends_with('\r')) {
-            text.remove_suffix(1);
+        if (number == 1 && text->starts_with(ByteOrderMark)) {
+            text->remove_prefix(ByteOrderMark.size());
         }
-        line.clear();
-        if (Answer(text, line) == RollerOutcome::BadInput) {
+        if (text->ends_with('\r')) {
+            text->remove_suffix(1);
+        }
+        if (Answer(*text, answers) == RollerOutcome::BadInput) {
             err << "textdice-roll: line " << number << ": not valid UTF-8\n";
         }
-        line.push_back('\n');
-        out << line;
+        answers.push_back('\n');
     }
+    writeAnswers();
     return ExitStatus();
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textdice {
 
@@ -34,9 +35,11 @@ public:
     int RunBatch(std::istream &in, std::ostream &out, std::ostream &err);
 
 private:
+    RollerOutcome AnswerText(std::string_view utf8Text, std::string &out);
+
     std::optional<DiceKind> kind_;
     RuntimeRandom random_;
-    std::u16string text_; // reused between requests
+    std::vector<char16_t> units_; // a request's text as UTF-16; only grows, so it is not refilled per line
     RollerOutcome worst_ = RollerOutcome::Rolled;
 };
 

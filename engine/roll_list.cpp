@@ -12,12 +12,28 @@ namespace {
 // so that the old state's low byte, which a reseed keeps, plays no part.
 constexpr std::int16_t ResetArgument = -1;
 
-// Longest line: twenty "blank + two digits" numbers and nineteen separators.
-constexpr std::size_t MaxLineUnits = RollCount * 3 + (RollCount - 1);
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Result k from draws k*Dice to k*Dice+Dice-1: each die's face is
+// Int(v * faces + 1), formed in double precision from the single v; the faces are
+// whole, so their real sum is exact. The dice count is a template argument so
+// that the inner loop unrolls: this is the batch roller's hot path.
+template <std::size_t Dice> RollList ResultsFromDraws(std::span<const float> draws, int faceCount) {
+    const double faces = faceCount;
+    RollList list{};
+    const float *v = draws.data();
+#pragma GCC unroll 4
+    for (auto &result : list) {
+        double sum = 0.0;
+        for (std::size_t die = 0; die < Dice; ++die) {
+            sum += Int(static_cast<double>(*v++) * faces + 1.0);
+        }
+        result = RealToInteger(sum);
+    }
+    return list;
 }
 
 } // namespace
@@ -33,40 +49,34 @@ std::optional<DiceKind> DiceKindFromName(std::string_view name) {
 
 RollList RollDice(DiceKind kind, RandomSource &source) {
     const DiceKindInfo &info = InfoOf(kind);
-    const double faces = info.FaceCount;
-    RollList list{};
-    for (auto &result : list) {
-        // Each face is whole, so the real sum of a result's dice is exact.
-        double sum = 0.0;
-        for (int die = 0; die < info.DicePerResult; ++die) {
-            const double v = source.Draw();
-            sum += Int(v * faces + 1.0);
-        }
-        result = RealToInteger(sum);
-    }
-    return list;
+    std::array<float, RollCount * MaxDicePerResult> draws; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const auto used = std::span(draws).first(RollCount * static_cast<std::size_t>(info.DicePerResult));
+    source.DrawMany(used);
+    static_assert(MaxDicePerResult == 2, "RollDice handles one and two dice per result");
+    return info.DicePerResult == 1 ? ResultsFromDraws<1>(used, info.FaceCount)
+                                   : ResultsFromDraws<2>(used, info.FaceCount);
 }
 
-std::u16string RenderRollList(const RollList &list) {
-    std::u16string line;
-    line.reserve(MaxLineUnits);
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        if (k != 0) {
-            line.append(RollSeparator);
-        }
-        AppendNumberText(list[k], line);
-    }
-    return line;
-}
-
-std::u16string RollRequest(std::u16string_view text, DiceKind kind, RandomSource &source) {
+std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, RandomSource &source) {
     const auto seed = SeedFromText(text);
     if (!seed) {
-        return std::u16string(TooShortMessage);
+        return std::nullopt;
     }
     source.Reset(ResetArgument);
     source.Reseed(*seed);
-    return RenderRollList(RollDice(kind, source));
+    return RollDice(kind, source);
+}
+
+std::u16string RenderRollList(const RollList &list) {
+    std::array<char16_t, MaxRollLineUnits>
+        units; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    char16_t *const end = WriteRollLine(list, units.data());
+    return {units.data(), end};
+}
+
+std::u16string RollRequest(std::u16string_view text, DiceKind kind, RandomSource &source) {
+    const auto list = RollText(text, kind, source);
+    return list ? RenderRollList(*list) : std::u16string(TooShortMessage);
 }
 
 } // namespace textdice

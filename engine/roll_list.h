@@ -3,6 +3,7 @@
 
 #include "runtime_services.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,9 @@ inline constexpr std::array<DiceKindInfo, 3> DiceKinds{{
     {DiceKind::OneD10, "1D10", 10, 1},
 }};
 
+inline constexpr int MaxDicePerResult =
+    std::ranges::max(DiceKinds, {}, &DiceKindInfo::DicePerResult).DicePerResult;
+
 constexpr const DiceKindInfo &InfoOf(DiceKind kind) { return DiceKinds.at(static_cast<std::size_t>(kind)); }
 
 // The kind whose caption is name, letters in either case ("1d6" is 1D6).
@@ -46,11 +50,32 @@ inline constexpr std::u16string_view RollSeparator = u",";
 // Rolls twenty results of kind from the source's next draws.
 RollList RollDice(DiceKind kind, RandomSource &source);
 
-// The results as one line: each number after a blank, joined by bare commas.
+// Nothing for a text under five units (the source untouched); otherwise
+// restarts the source from the text's seed and rolls twenty results.
+std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, RandomSource &source);
+
+// Room for a line of twenty numbers of any 16-bit value and nineteen separators.
+inline constexpr std::size_t MaxRollLineUnits = RollCount * MaxNumberTextUnits + (RollCount - 1);
+
+// Writes the line of results to out and returns its end: each number after a
+// blank, joined by bare commas. Every unit is ASCII, so Unit may be char for
+// UTF-8 as well as char16_t: the batch roller writes its output bytes directly.
+template <class Unit> Unit *WriteRollLine(const RollList &list, Unit *out) {
+    static_assert(RollSeparator.size() == 1, "written as one unit below");
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (k != 0) {
+            *out++ = static_cast<Unit>(RollSeparator.front());
+        }
+        out = WriteNumberText(list[k], out);
+    }
+    return out;
+}
+
+// The line of results as the output box shows it.
 std::u16string RenderRollList(const RollList &list);
 
-// TooShortMessage for a text under five units (the source untouched); otherwise
-// restarts the source from the text's seed and renders twenty results.
+// The output box's text for a request: TooShortMessage for a text under five
+// units, otherwise the rendered results of RollText.
 std::u16string RollRequest(std::u16string_view text, DiceKind kind, RandomSource &source);
 
 } // namespace textdice

@@ -1,8 +1,6 @@
 #include "runtime_services.h"
 
 #include <bit>
-#include <cmath>
-#include <limits>
 
 namespace textdice {
 
@@ -38,42 +36,14 @@ float RuntimeRandom::Draw() {
     return Value();
 }
 
-double Fix(double x) { return std::trunc(x); }
-
-double Int(double x) { return std::floor(x); }
-
-std::int16_t RealToInteger(double x) {
-    const double rounded = std::nearbyint(x);
-    if (!(rounded >= std::numeric_limits<std::int16_t>::min() &&
-          rounded <= std::numeric_limits<std::int16_t>::max())) {
-        throw OverflowError("overflow");
-    }
-    return static_cast<std::int16_t>(rounded);
-}
-
-std::int16_t AddIntegers(std::int16_t a, std::int16_t b) {
-    std::int16_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        throw OverflowError("overflow");
-    }
-    return sum;
-}
-
-std::int16_t WideCharCode(char16_t unit) { return std::bit_cast<std::int16_t>(unit); }
-
-void AppendNumberText(std::int16_t n, std::u16string &out) {
-    out.push_back(n < 0 ? u'-' : u' ');
-    // Widened so that -32768 has a magnitude.
-    auto magnitude = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int32_t>(n) : n);
-    char16_t digits[5];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10U);
-        magnitude /= 10U;
-    } while (magnitude != 0U);
-    while (count != 0) {
-        out.push_back(digits[--count]);
+void RuntimeRandom::DrawMany(std::span<float> values) {
+#pragma GCC unroll 4
+    for (float &value : values) {
+        Step();
+        value = Value();
     }
 }
+
+void RaiseOverflow() { throw OverflowError("overflow"); }
 
 } // namespace textdice

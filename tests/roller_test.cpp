@@ -98,6 +98,20 @@ TEST(RollerBatch, AVeryLongLineIsOneRequest) {
     EXPECT_EQ(run.out, Lines({Abcde1D6, "", Abcde1D6}));
 }
 
+TEST(RollerBatch, LinesAcrossTheReadBufferKeepTheirEnds) {
+    // Line ends, CRs and multi-byte characters land on every side of the reader's
+    // buffer boundaries (64 KiB) as the lines grow by one byte each.
+    std::string input;
+    std::string expected;
+    for (std::size_t length = 0; input.size() < 3 * 65536; length += 1 + length / 3) {
+        input += "abcde" + std::string(length, 'x') + "\xE3\x81\x82\r\n";
+        expected += std::string(Abcde1D6) + "\n";
+    }
+    const BatchRun run = RunBatch(DiceKind::OneD6, input);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(RollerTexts, NamesTheBadArgument) {
     Roller roller(DiceKind::OneD6);
     std::ostringstream out;
@@ -121,13 +135,16 @@ std::string ReadFile(const std::filesystem::path &path) {
 }
 
 Process RunRoller(const std::string &arguments, const std::string &input = "") {
-    const auto dir = std::filesystem::path(testing::TempDir());
-    const auto in = dir / "roller_in";
-    const auto out = dir / "roller_out";
-    const auto err = dir / "roller_err";
+    // Named for the test, so that tests running side by side keep apart.
+    const auto stem =
+        std::filesystem::path(testing::TempDir()) /
+        ("textdice_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const auto in = stem.string() + ".in";
+    const auto out = stem.string() + ".out";
+    const auto err = stem.string() + ".err";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string command = std::string("'") + TEXTDICE_ROLL_PATH + "' " + arguments + " <'" +
-                                in.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = std::string("'") + TEXTDICE_ROLL_PATH + "' " + arguments + " <'" + in +
+                                "' >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -92,14 +93,16 @@ TEST(RuntimeNumbers, RealToIntegerRoundsHalfToEven) {
         std::int16_t n;
     };
     for (const Case c : {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5, -2}, Case{2.4, 2}, Case{-2.6, -3},
-                         Case{32767.0, 32767}, Case{-32768.0, -32768}, Case{32767.4, 32767}}) {
+                         Case{32767.0, 32767}, Case{-32768.0, -32768}, Case{32767.4, 32767},
+                         Case{-32768.5, -32768}, Case{0.5, 0}, Case{1.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}}) {
         EXPECT_EQ(RealToInteger(c.x), c.n) << c.x;
     }
 }
 
 TEST(RuntimeNumbers, RealToIntegerRaisesOverflowOutsideSixteenBits) {
-    for (const double x : {32767.5, 32768.0, -32768.6, 1e10, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()}) {
+    for (const double x :
+         {32767.5, 32768.0, -32768.6, -32769.0, 1e10, std::numeric_limits<double>::quiet_NaN(),
+          std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(RealToInteger(x), OverflowError) << x;
     }
 }
@@ -125,10 +128,11 @@ TEST(RuntimeText, NumberTextKeepsAPlaceForTheSign) {
         std::u16string_view text;
     };
     for (const Case c : {Case{0, u" 0"}, Case{4, u" 4"}, Case{12, u" 12"}, Case{-5, u"-5"},
-                         Case{32767, u" 32767"}, Case{-32768, u"-32768"}, Case{100, u" 100"}}) {
-        std::u16string out = u"x";
-        AppendNumberText(c.n, out);
-        EXPECT_EQ(out, u"x" + std::u16string(c.text)) << c.n;
+                         Case{32767, u" 32767"}, Case{-32768, u"-32768"}, Case{100, u" 100"}, Case{9, u" 9"},
+                         Case{10, u" 10"}, Case{99, u" 99"}, Case{-1000, u"-1000"}, Case{10000, u" 10000"}}) {
+        std::array<char16_t, MaxNumberTextUnits> units{};
+        const char16_t *end = WriteNumberText(c.n, units.data());
+        EXPECT_EQ(std::u16string_view(units.data(), end), c.text) << c.n;
     }
 }
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Instructions per input line of textdice-roll's batch mode, per kind, counted by
+# callgrind: a run on 20,000 lines minus a run on empty input, divided by 20,000.
+# Usage: bench/batch_instructions.sh [build-dir]   (default: build-bench, Release)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" valgrind
+build="${1:-$ROOT/build-bench}"
+build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_TESTS=OFF -DTEXTDICE_BUILD_UI=OFF >/dev/null
+roller="$build/textdice-roll"
+lines=20000
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Five to eight characters a line, drawn from ASCII, kana and kanji.
+awk -v n="$lines" 'BEGIN {
+    split("a b c d e f g 1 2 3 あ い う え お ア イ ウ ｱ ｲ 龍 夜 空 海 ダ イ ス", pool, " ")
+    size = length(pool); x = 12345
+    for (i = 0; i < n; i++) {
+        x = (x * 1103515245 + 12345) % 2147483648; len = 5 + x % 4; line = ""
+        for (j = 0; j < len; j++) { x = (x * 1103515245 + 12345) % 2147483648; line = line pool[1 + int(x / 65536) % size] }
+        print line
+    }
+}' >"$work/input.txt"
+: >"$work/empty.txt"
+
+instructions() { # instructions KIND INPUT
+    valgrind --tool=callgrind --callgrind-out-file="$work/out" "$roller" "$1" <"$2" >/dev/null 2>"$work/log"
+    grep -o 'Collected : [0-9]*' "$work/log" | grep -o '[0-9]*$'
+}
+
+printf '%-6s %12s\n' kind "instr/line"
+for kind in 1D6 2D6 1D10; do
+    full=$(instructions "$kind" "$work/input.txt")
+    empty=$(instructions "$kind" "$work/empty.txt")
+    printf '%-6s %12d\n' "$kind" $(((full - empty) / lines))
+done
