@@ -99,17 +99,17 @@ TEST(RollerBatch, AVeryLongLineIsOneRequest) {
 }
 
 TEST(RollerBatch, LinesAcrossTheReadBufferKeepTheirEnds) {
-    // Line ends, CRs and multi-byte characters land on every side of the reader's
-    // buffer boundaries (64 KiB) as the lines grow by one byte each.
-    std::string input;
-    std::string expected;
-    for (std::size_t length = 0; input.size() < 3 * 65536; length += 1 + length / 3) {
-        input += "abcde" + std::string(length, 'x') + "\xE3\x81\x82\r\n";
-        expected += std::string(Abcde1D6) + "\n";
+    // The reader takes 64 KiB at a time: put the three-byte character, the CR and
+    // the LF that end the first line on every side of that boundary.
+    constexpr std::size_t Boundary = 64 * 1024;
+    const std::string ending = "\xE3\x81\x82\r\n";
+    for (std::size_t shift = 0; shift <= ending.size() + 1; ++shift) {
+        const std::string first =
+            "abcde" + std::string(Boundary - 5 - ending.size() + shift - 1, 'x') + ending;
+        const BatchRun run = RunBatch(DiceKind::OneD6, first + "abcde\n");
+        EXPECT_EQ(run.out, Lines({Abcde1D6, Abcde1D6})) << "shift " << shift;
+        EXPECT_EQ(run.status, 0) << "shift " << shift;
     }
-    const BatchRun run = RunBatch(DiceKind::OneD6, input);
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.status, 0);
 }
 
 TEST(RollerTexts, NamesTheBadArgument) {
