@@ -1,0 +1,374 @@
+// The window in process, on Qt's offscreen platform: its controls against the
+// layout table, and what each button does as a user presses it.
+#include "main_window.h"
+#include "text_seed.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace textdice;
+using namespace textdice::ui;
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+    return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
+}
+
+std::u16string ToU16(const QString &text) { return text.toStdU16String(); }
+
+// Types text into a box as a user does: Latin-1 on the keyboard, anything else
+// through an input method, which shows it as preedit text and then commits it.
+void Type(QWidget *box, const QString &text) {
+    const bool latin1 = std::ranges::all_of(text, [](QChar ch) { return ch.unicode() < 0x100; });
+    if (latin1) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QInputMethodEvent preedit(text, {});
+    QApplication::sendEvent(box, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+QRect TableRect(const ControlLayout &layout) {
+    return {PixelsFromTwips(layout.Left), PixelsFromTwips(layout.Top), PixelsFromTwips(layout.Width),
+            PixelsFromTwips(layout.Height)};
+}
+
+QString TextOf(const QWidget *control) {
+    if (const auto *label = qobject_cast<const QLabel *>(control)) {
+        return label->text();
+    }
+    if (const auto *box = qobject_cast<const QLineEdit *>(control)) {
+        return box->text();
+    }
+    return qobject_cast<const QPushButton *>(control)->text();
+}
+
+// The rectangle that a style leaves for a control's text, as the control itself
+// computes it when painting.
+QRect TextArea(const QWidget *control) {
+    QStyle *style = control->style();
+    if (const auto *box = qobject_cast<const QLineEdit *>(control)) {
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->contentsRect();
+        option.lineWidth =
+            box->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        return style->subElementRect(QStyle::SE_LineEditContents, &option, box)
+            .marginsRemoved(box->textMargins());
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    return control->contentsRect();
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallFontSubstitutes(); }
+    void init() {
+        form_ = std::make_unique<Form1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanup() { form_.reset(); }
+
+    void controlsFollowTheLayoutTable() {
+        QCOMPARE(form_->windowTitle(), QStringLiteral("ポルメナ"));
+        QCOMPARE(form_->size(), QSize(490, 175)); // 7344 x 2628 twips
+        for (const ControlLayout &layout : Form1Controls) {
+            const QString name =
+                QString::fromLatin1(layout.Name.data(), static_cast<qsizetype>(layout.Name.size()));
+            auto *control = form_->findChild<QWidget *>(name);
+            QVERIFY2(control != nullptr, qPrintable(name));
+            QCOMPARE(control->geometry(), TableRect(layout));
+            QCOMPARE(TextOf(control), ToQString(layout.Caption));
+            const char *expectedClass = layout.Kind == ControlKind::Label     ? "QLabel"
+                                        : layout.Kind == ControlKind::TextBox ? "QLineEdit"
+                                                                              : "QPushButton";
+            QCOMPARE(control->metaObject()->className(), expectedClass);
+        }
+        QCOMPARE(form_->Label1->geometry(), QRect(32, 8, 425, 17));
+        QCOMPARE(form_->Text2->geometry(), QRect(24, 144, 441, 18));
+        QCOMPARE(form_->Command4->text(), QStringLiteral("終了"));
+        QCOMPARE(form_->Label2->text(),
+                 QStringLiteral("↑　任意の文字列を入力後、望むダイスのボタンを押して下さい"));
+        QCOMPARE(form_->Label1->text(), QStringLiteral("テキストからポルメナ　Ver.1.01　ぬめろ"));
+    }
+
+    void membersAreTheNamedControls() {
+        const std::pair<QWidget *, const char *> members[] = {
+            {form_->Label1, "Label1"},     {form_->Text1, "Text1"},       {form_->Label2, "Label2"},
+            {form_->Command1, "Command1"}, {form_->Command2, "Command2"}, {form_->Command3, "Command3"},
+            {form_->Command4, "Command4"}, {form_->Text2, "Text2"}};
+        for (const auto &[member, name] : members) {
+            QCOMPARE(member->objectName(), QString::fromLatin1(name));
+        }
+        QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+    }
+
+    void windowIsFixedWithoutMaximize() {
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form_->windowFlags() & Qt::WindowCloseButtonHint);
+    }
+
+    void everyControlUsesTheGothicFace() {
+        for (QWidget *control : form_->findChildren<QWidget *>()) {
+            const QFont font = control->font();
+            QCOMPARE(font.family(), QStringLiteral("ＭＳ ゴシック"));
+            QCOMPARE(font.pointSize(), 9);
+            QCOMPARE(font.weight(), QFont::Normal);
+            QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+        }
+    }
+
+    // No missing-glyph boxes: the face that the substitution resolves to covers
+    // every text the window shows, the too-short message included.
+    void theResolvedFaceCoversEveryText() {
+        const QFontInfo resolved(form_->Label1->font());
+        QVERIFY2(resolved.family() == QStringLiteral("IPAGothic") ||
+                     resolved.family() == QStringLiteral("Noto Sans CJK JP"),
+                 qPrintable(resolved.family()));
+        const QFontMetrics metrics(form_->Label1->font());
+        QString texts = ToQString(TooShortMessage) + ToQString(Form1Caption) + QStringLiteral("0123456789, ");
+        for (const ControlLayout &layout : Form1Controls) {
+            texts += ToQString(layout.Caption);
+        }
+        for (const char32_t ch : texts.toUcs4()) {
+            QVERIFY2(metrics.inFontUcs4(ch),
+                     qPrintable(QStringLiteral("U+%1").arg(ch, 4, 16, QLatin1Char('0'))));
+        }
+    }
+
+    // Every text fits its box whole, in the style the window is drawn with. The
+    // output box is held to every line it can ever show: one per seed and kind.
+    void everyTextFitsItsBox() {
+        const QFontMetrics outputMetrics(form_->Text2->font());
+        QString longestRoll;
+        for (const auto &info : DiceKinds) {
+            for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
+                RuntimeRandom random;
+                random.Reset(-1);
+                random.Reseed(static_cast<TextSeed>(seed));
+                const QString line = ToQString(RenderRollList(RollDice(info.Kind, random)));
+                if (outputMetrics.horizontalAdvance(line) > outputMetrics.horizontalAdvance(longestRoll)) {
+                    longestRoll = line;
+                }
+            }
+        }
+        for (QWidget *control : form_->findChildren<QWidget *>()) {
+            QStringList texts{TextOf(control)};
+            if (control == form_->Text2) {
+                texts = {longestRoll, ToQString(TooShortMessage)};
+            }
+            if (control == form_->Text1) {
+                texts = {QStringLiteral("あいうえお、ドラゴンの巣の主の名前は")};
+            }
+            const QFontMetrics metrics(control->font());
+            const QRect area = TextArea(control);
+            for (const QString &text : texts) {
+                QVERIFY2(metrics.height() <= area.height(),
+                         qPrintable(control->objectName() +
+                                    QStringLiteral(": %1 > %2").arg(metrics.height()).arg(area.height())));
+                QVERIFY2(metrics.horizontalAdvance(text) <= area.width(),
+                         qPrintable(control->objectName() + text));
+            }
+        }
+    }
+
+    // A style with a wide line-edit frame would leave Text2 (18 px) too little
+    // room: the box keeps its geometry and loses the frame instead.
+    void aRoomyStyleCostsTheOutputBoxItsFrame() {
+        class RoomyStyle : public QProxyStyle {
+        public:
+            int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                            const QWidget *widget) const override {
+                return metric == PM_DefaultFrameWidth ? 6 : QProxyStyle::pixelMetric(metric, option, widget);
+            }
+        };
+        RoomyStyle framedStyle; // outlives the form below, which does not own it
+        Form1 form;
+        form.Text2->setStyle(&framedStyle);
+        QVERIFY(TextArea(form.Text2).height() < form.Text2->fontMetrics().height());
+
+        const auto restore =
+            qScopeGuard([previous = QApplication::style()->name()] { QApplication::setStyle(previous); });
+        QApplication::setStyle(new RoomyStyle); // the application owns it
+        Form1 styled;
+        QCOMPARE(styled.Text2->geometry(), form.Text2->geometry());
+        QVERIFY(!styled.Text2->hasFrame());
+        QVERIFY(TextArea(styled.Text2).height() >= styled.Text2->fontMetrics().height());
+        QVERIFY(styled.Text1->hasFrame()); // three lines high: room enough
+    }
+
+    void colours() {
+        QCOMPARE(form_->Text2->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QCOMPARE(form_->Text1->palette().color(QPalette::Base),
+                 QApplication::palette().color(QPalette::Base));
+        QCOMPARE(form_->Label1->alignment(), Qt::AlignCenter);
+        QCOMPARE(form_->Label2->alignment(), Qt::AlignCenter);
+    }
+
+    void textBoxesAreEditableAndNamedForScreenReaders() {
+        for (QLineEdit *box : {form_->Text1, form_->Text2}) {
+            QVERIFY(!box->isReadOnly());
+            QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
+            QVERIFY(!box->accessibleName().isEmpty());
+        }
+        QVERIFY(form_->Text1->accessibleName() != form_->Text2->accessibleName());
+    }
+
+    void focusStartsOnCommand1AndTabFollowsTheTabIndexes() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(QApplication::focusWidget(), form_->Command1);
+        const QWidget *expected[] = {form_->Command2, form_->Command3, form_->Command4,
+                                     form_->Text1,    form_->Text2,    form_->Command1};
+        for (const QWidget *next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void spaceOnTheFirstFocusAnswersTheEmptyText() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(form_->Text2->text(), QStringLiteral("文字列は５文字以上必要です。"));
+    }
+
+    void rollButtonsShowTheEngineLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QStringLiteral("abcde");
+        QTest::newRow("hiragana") << QStringLiteral("あいうえおかき");
+        QTest::newRow("half-width katakana") << QStringLiteral("ｱｲｳｴｵ");
+        QTest::newRow("astral") << QString::fromUcs4(U"\U0001D538\U0001D538\U0001D538");
+        QTest::newRow("phrase") << QStringLiteral("ドラゴンの巣 level 3");
+    }
+    void rollButtonsShowTheEngineLine() {
+        QFETCH(QString, text);
+        Type(form_->Text1, text);
+        QCOMPARE(form_->Text1->text(), text);
+        const std::pair<QPushButton *, DiceKind> buttons[] = {{form_->Command1, DiceKind::OneD6},
+                                                              {form_->Command2, DiceKind::TwoD6},
+                                                              {form_->Command3, DiceKind::OneD10}};
+        for (const auto &[button, kind] : buttons) {
+            RuntimeRandom fresh;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(form_->Text2->text(), ToQString(RollRequest(ToU16(text), kind, fresh)));
+            QCOMPARE(form_->Text1->text(), text);
+        }
+        QCOMPARE(form_->Text2->text().count(QLatin1Char(',')), 19);
+    }
+
+    void eachClickReplacesAllOfText2() {
+        QTest::mouseClick(form_->Command1, Qt::LeftButton);
+        QCOMPARE(form_->Text2->text(), ToQString(TooShortMessage));
+        QTest::keyClicks(form_->Text1, QStringLiteral("abcde"));
+        QTest::keyClicks(form_->Text2, QStringLiteral("typed by the user"));
+        QTest::mouseClick(form_->Command1, Qt::LeftButton);
+        QCOMPARE(form_->Text2->text(),
+                 QStringLiteral(" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"));
+        form_->Text1->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form_->Command3, Qt::LeftButton);
+        QCOMPARE(form_->Text2->text(), ToQString(TooShortMessage));
+    }
+
+    void onlyTheFirstFiveUnitsMatter() {
+        QTest::keyClicks(form_->Text1, QStringLiteral("abcde"));
+        QTest::mouseClick(form_->Command2, Qt::LeftButton);
+        const QString first = form_->Text2->text();
+        QTest::keyClicks(form_->Text1, QStringLiteral(" and more"));
+        QTest::mouseClick(form_->Command2, Qt::LeftButton);
+        QCOMPARE(form_->Text2->text(), first);
+    }
+
+    void aHandlerLeavesTheFocusWhereItWas() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        form_->Text1->setFocus();
+        QTest::keyClicks(form_->Text1, QStringLiteral("abcdef"));
+        form_->Command2->click(); // the button's shortcut path: no mouse press to move focus
+        QCOMPARE(QApplication::focusWidget(), form_->Text1);
+        QVERIFY(!form_->Text2->text().isEmpty());
+    }
+
+    void command4EndsTheProgram() {
+        QTimer::singleShot(0, form_.get(), [this] { QTest::mouseClick(form_->Command4, Qt::LeftButton); });
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
+    void iconIsTheDisc() {
+        const QImage icon =
+            form_->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(icon.size(), QSize(32, 32));
+        const QRgb black = qRgb(0, 0, 0);
+        const QRgb white = qRgb(255, 255, 255);
+        const auto at = [&](int x, int y) { return icon.pixel(x, y); };
+        for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)}) {
+            QCOMPARE(qAlpha(at(corner.x(), corner.y())), 0); // outside the disc
+        }
+        QCOMPARE(at(15, 0), black); // outline, top
+        QCOMPARE(at(0, 15), black); // outline, left
+        QCOMPARE(at(15, 8), white); // inside
+        for (int x = 0; x < 32; ++x) {
+            QCOMPARE(at(x, 18), black); // the line across
+        }
+        for (int y = 14; y <= 16; ++y) {
+            for (const int x : {2, 3, 28, 29}) {
+                QCOMPARE(at(x, y), black); // the marks
+            }
+            QCOMPARE(at(1, y), white);
+            QCOMPARE(at(4, y), white);
+            QCOMPARE(at(27, y), white);
+        }
+        QCOMPARE(at(2, 13), white);
+        QCOMPARE(at(2, 17), white);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QRgb pixel = at(x, y);
+                QVERIFY(qAlpha(pixel) == 0 || pixel == black || pixel == white);
+                QCOMPARE(qAlpha(pixel), qAlpha(at(31 - x, y))); // the disc is symmetric
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<Form1> form_;
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
