@@ -8,6 +8,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libcli11-dev libutfcpp-dev qt6-base-dev qt6-qpa-plugins
     fonts-ipafont-gothic)
 
+# Packages that the tests need besides: test frameworks, a virtual X server
+# with a window manager and input tools, the desktop entry's validator.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool xclip x11-utils desktop-file-utils)
+
 # Installs whichever of the given packages are missing: as root, through sudo, or
 # else prints the apt-get line to run and fails.
 ensure_packages() {
