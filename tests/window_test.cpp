@@ -4,6 +4,7 @@
 #include "text_seed.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -143,11 +144,27 @@ private slots:
     void everyControlUsesTheGothicFace() {
         for (QWidget *control : form_->findChildren<QWidget *>()) {
             const QFont font = control->font();
-            QCOMPARE(font.family(), QStringLiteral("ＭＳ ゴシック"));
+            QCOMPARE(font, ControlFont());
+            QCOMPARE(font.family(), QStringLiteral("IPAGothic"));
             QCOMPARE(font.pointSize(), 9);
             QCOMPARE(font.weight(), QFont::Normal);
             QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
         }
+    }
+
+    void theFaceResolvesThroughItsSubstitutes() {
+        // This system has no ＭＳ ゴシック: the first substitute it has stands in.
+        QVERIFY(!QFontDatabase::hasFamily(QStringLiteral("ＭＳ ゴシック")));
+        QCOMPARE(ControlFont().family(), QStringLiteral("IPAGothic"));
+        const QStringList substitutes{QStringLiteral("No Such Face"), QStringLiteral("IPAGothic")};
+        QCOMPARE(ResolveFontFamily(QStringLiteral("ＭＳ ゴシック"), substitutes),
+                 QStringLiteral("IPAGothic"));
+        QCOMPARE(ResolveFontFamily(QStringLiteral("DejaVu Sans"), substitutes),
+                 QStringLiteral("DejaVu Sans"));
+        QCOMPARE(ResolveFontFamily(QStringLiteral("Missing"), {QStringLiteral("Also Missing")}),
+                 QStringLiteral("Missing"));
+        // Any other font asking for the face gets the same stand-in from Qt.
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("ＭＳ ゴシック"), 9)).family(), QStringLiteral("IPAGothic"));
     }
 
     // No missing-glyph boxes: the face that the substitution resolves to covers

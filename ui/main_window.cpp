@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ template <class Control> Control *MakeControl(QWidget *form, std::string_view na
     control->setObjectName(ToQString(name));
     control->setGeometry(PixelsFromTwips(layout.Left), PixelsFromTwips(layout.Top),
                          PixelsFromTwips(layout.Width), PixelsFromTwips(layout.Height));
-    control->setFont(QFont(ToQString(ControlFontFamily), ControlFontPointSize, QFont::Normal));
+    control->setFont(ControlFont());
     return control;
 }
 
@@ -73,9 +74,34 @@ QLineEdit *MakeTextBox(QWidget *form, std::string_view name) {
 
 } // namespace
 
+namespace {
+
+QStringList ControlFontSubstituteList() {
+    QStringList substitutes;
+    for (const std::u16string_view family : ControlFontSubstitutes) {
+        substitutes << ToQString(family);
+    }
+    return substitutes;
+}
+
+} // namespace
+
 void InstallFontSubstitutes() {
-    QFont::insertSubstitutions(ToQString(ControlFontFamily),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QFont::insertSubstitutions(ToQString(ControlFontFamily), ControlFontSubstituteList());
+}
+
+QString ResolveFontFamily(const QString &face, const QStringList &substitutes) {
+    if (QFontDatabase::hasFamily(face)) {
+        return face;
+    }
+    const auto available = std::ranges::find_if(substitutes, &QFontDatabase::hasFamily);
+    return available != substitutes.end() ? *available : face;
+}
+
+QFont ControlFont() {
+    static const QString family =
+        ResolveFontFamily(ToQString(ControlFontFamily), ControlFontSubstituteList());
+    return {family, ControlFontPointSize, QFont::Normal};
 }
 
 Form1::Form1(QWidget *parent)

@@ -5,6 +5,8 @@
 #include "roll_list.h"
 #include "runtime_services.h"
 
+#include <QFont>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -59,9 +61,22 @@ inline constexpr std::array<ControlLayout, 8> Form1Controls{{
 // that all geometry goes through.
 constexpr int PixelsFromTwips(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
 
-// Maps the controls' face to a Japanese gothic face that this system has, for
-// systems without it: IPAGothic (drawn to the same metrics), then Noto Sans CJK JP.
+// Stand-ins for the controls' face on systems without it, in order: Japanese
+// gothic faces, IPAGothic first (it is drawn to the same metrics).
+inline constexpr std::array<std::u16string_view, 2> ControlFontSubstitutes{u"IPAGothic", u"Noto Sans CJK JP"};
+
+// Registers ControlFontSubstitutes with Qt for the controls' face.
 void InstallFontSubstitutes();
+
+// The face itself where the system has it, otherwise the first substitute that
+// the system has, otherwise the face (left to Qt's own fallback).
+QString ResolveFontFamily(const QString &face, const QStringList &substitutes);
+
+// The controls' font: ControlFontFamily at its size, resolved once through
+// the substitutes. Qt would find a substitute by itself, but only after a
+// search through every installed font for the missing face, which costs more
+// than the rest of start-up's font work together.
+QFont ControlFont();
 
 class Form1 : public QWidget {
     Q_OBJECT
