@@ -76,7 +76,7 @@ expect_clean_exit() {
     eventually bash -c "! kill -0 $app" || fail "$1 did not end the program"
     local status=0
     wait "$app" || status=$?
-    [ "$status" -eq 0 ] || fail "$1 ended the program with status $status"
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1 ended the program with status $status"; }
 }
 
 # A box's text as a user reads it: select all, copy, paste elsewhere. After a
@@ -98,25 +98,38 @@ read_box() {
 }
 read_output() { read_box "$text2_x" "$text2_y"; }
 
+# Waits, as a user looking at the window would, for Text2 to show the expected
+# text: a slow build (the sanitizers') may take a moment over a click.
+expect_output() {
+    local expected=$1 what=$2 shown attempt
+    for attempt in $(seq 10); do
+        shown=$(read_output)
+        [ "$shown" = "$expected" ] && return 0
+        sleep 0.3
+    done
+    fail "$what: window shows '$shown', expected '$expected'"
+}
+
 start_window
 checks=0
 for text in abcde "あいうえお" "ドラゴンの巣 3" "ｱｲｳｴｵ" "abc"; do
     click "$text1_x" "$text1_y"
     xdotool key --delay 50 ctrl+a BackSpace
     # Characters beyond the keymap are typed by remapping a key for each one:
-    # slowly, so that the window sees each mapping before its key.
+    # slowly, so that the window sees each mapping before its key. Restoring the
+    # keymap at the end makes the window reload its own, during which a slow
+    # build can miss a click: give it that moment.
     xdotool type --delay 150 "$text"
+    sleep 1
     typed=$(read_box "$text1_x" "$text1_y")
     [ "$typed" = "$text" ] || fail "typed '$text', Text1 holds '$typed'"
     for kind in 1D6 2D6 1D10; do
         click "${button_x[$kind]}" "$button_y"
-        shown=$(read_output)
-        expected=$("$roller" "$kind" "$text" || true)
-        [ "$shown" = "$expected" ] || fail "$kind for '$text': window shows '$shown', textdice-roll '$expected'"
+        expect_output "$("$roller" "$kind" "$text" || true)" "$kind for '$text' (expected: textdice-roll's line)"
         checks=$((checks + 1))
     done
 done
-[ "$(read_output)" = "文字列は５文字以上必要です。" ] || fail "a short text did not give the message"
+expect_output "文字列は５文字以上必要です。" "a short text"
 
 click "$exit_x" "$button_y"
 expect_clean_exit "終了"
