@@ -5,6 +5,7 @@
 
 namespace {
 
+// cppcheck-suppress constParameterCallback ; Google Benchmark's signature takes the state by reference
 void BM_SeedFromText(benchmark::State &state) {
     const std::u16string text = u"テキストからダイス";
     for (auto _ : state) {

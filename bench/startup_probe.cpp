@@ -38,7 +38,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> x(xcb_connect(nullptr, nullptr),
-                                                                           &xcb_disconnect);
+                                                                         &xcb_disconnect);
     if (xcb_connection_has_error(x.get()) != 0) {
         std::fprintf(stderr, "startup_probe: no X display\n");
         return 2;
@@ -49,7 +49,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "startup_probe: the X server has no DAMAGE extension\n");
         return 2;
     }
-    xcb_discard_reply(x.get(), xcb_damage_query_version(x.get(), XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION).sequence);
+    xcb_discard_reply(
+        x.get(),
+        xcb_damage_query_version(x.get(), XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION).sequence);
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.get(), root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x.get());
@@ -63,19 +65,21 @@ int main(int argc, char **argv) {
     std::set<xcb_window_t> mapped;
     int result = 1;
     while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_wait_for_event(x.get()),
-                                                                                   &std::free}) {
+                                                                                  &std::free}) {
         const int type = event->response_type & 0x7F;
         if (type == XCB_CREATE_NOTIFY) {
             // Watched from creation, so that no drawing can come before the watch.
             const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event.get());
-            xcb_damage_create(x.get(), xcb_generate_id(x.get()), created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            xcb_damage_create(x.get(), xcb_generate_id(x.get()), created->window,
+                              XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
             xcb_flush(x.get());
         } else if (type == XCB_MAP_NOTIFY) {
             mapped.insert(reinterpret_cast<const xcb_map_notify_event_t *>(event.get())->window);
         } else if (type == damage->first_event + XCB_DAMAGE_NOTIFY) {
             const auto *drawn = reinterpret_cast<const xcb_damage_notify_event_t *>(event.get());
             if (mapped.contains(drawn->drawable)) {
-                const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+                const auto elapsed =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
                 std::printf("%.1f %ld\n", elapsed.count(), PeakResidentKib(child));
                 result = 0;
                 break;

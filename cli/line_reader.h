@@ -27,7 +27,7 @@ public:
     std::optional<std::string_view> Next();
 
 private:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::size_t BufferSize = std::size_t{64} * 1024;
 
     // Reads what the stream has ready; false at the end of input.
     bool Fill();

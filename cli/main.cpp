@@ -9,19 +9,17 @@
 
 namespace {
 
-constexpr int UsageErrorStatus = 2;
+constexpr int ErrorStatus = 2; // a usage error, bad input, or a failure
 
 constexpr const char *Usage = "usage: textdice-roll KIND [TEXT...]\n"
                               "       textdice-roll --seed [TEXT...]\n";
 
 int UsageError(const std::string &message) {
     std::cerr << "textdice-roll: " << message << '\n' << Usage;
-    return UsageErrorStatus;
+    return ErrorStatus;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int Run(int argc, char **argv) {
     CLI::App app{std::string(Usage) +
                      "\nRolls twenty dice results from each TEXT, or from each line of standard input\n"
                      "when there is none. KIND is 1D6, 2D6 or 1D10. The same text always gives the\n"
@@ -59,4 +57,17 @@ int main(int argc, char **argv) {
         return roller.RunBatch(std::cin, std::cout, std::cerr);
     }
     return roller.RunTexts(texts, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Nothing below is expected to throw; if something does (out of memory),
+    // say so and fail rather than abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception &error) {
+        std::cerr << "textdice-roll: " << error.what() << '\n';
+        return ErrorStatus;
+    }
 }

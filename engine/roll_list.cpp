@@ -39,12 +39,9 @@ template <std::size_t Dice> RollList ResultsFromDraws(std::span<const float> dra
 } // namespace
 
 std::optional<DiceKind> DiceKindFromName(std::string_view name) {
-    for (const auto &info : DiceKinds) {
-        if (EqualsIgnoringCase(info.Caption, name)) {
-            return info.Kind;
-        }
-    }
-    return std::nullopt;
+    const auto *info = std::ranges::find_if(
+        DiceKinds, [name](const DiceKindInfo &kind) { return EqualsIgnoringCase(kind.Caption, name); });
+    return info != DiceKinds.end() ? std::optional(info->Kind) : std::nullopt;
 }
 
 RollList RollDice(DiceKind kind, RandomSource &source) {

@@ -3,6 +3,7 @@
 // behaviour (truncation, rounding, overflow, number formatting) shapes the results.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -37,9 +38,7 @@ public:
     // The next values.size() values in order, as that many Draw calls give
     // them; one call, so that a generator can fill a whole roll cheaply.
     virtual void DrawMany(std::span<float> values) {
-        for (float &value : values) {
-            value = Draw();
-        }
+        std::ranges::generate(values, [this] { return Draw(); });
     }
 
 protected:

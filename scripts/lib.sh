@@ -12,6 +12,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libcli11-dev libutfcpp-dev qt6-bas
 # with a window manager and input tools, the desktop entry's validator.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool xclip x11-utils desktop-file-utils)
 
+# The sanitizer and fuzz builds' compiler and the static analysers.
+ANALYSIS_PACKAGES=(clang libclang-rt-14-dev clang-tidy clang-format cppcheck)
+
 # Installs whichever of the given packages are missing: as root, through sudo, or
 # else prints the apt-get line to run and fails.
 ensure_packages() {

@@ -41,13 +41,13 @@ struct ReferenceLine {
     std::u16string_view line;
 };
 
-const ReferenceLine ReferenceLines[] = {
+const auto ReferenceLines = std::to_array<ReferenceLine>({
     {u"abcde", DiceKind::OneD6, u" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"},
     {u"abcde", DiceKind::TwoD6, u" 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"},
     {u"abcde", DiceKind::OneD10, u" 1, 4, 6, 5, 1, 9, 7, 6, 10, 5, 8, 9, 10, 7, 9, 4, 5, 9, 4, 8"},
     {u"ｱｲｳｴｵ", DiceKind::OneD10, u" 1, 4, 10, 9, 4, 10, 6, 3, 2, 8, 9, 6, 6, 5, 4, 8, 10, 6, 9, 10"},
     {u"あいうえお", DiceKind::TwoD6, u" 4, 9, 7, 9, 4, 6, 6, 9, 10, 8, 8, 4, 7, 7, 10, 9, 4, 3, 6, 11"},
-};
+});
 
 TEST(RollRequest, ReferenceLinesAreExact) {
     RuntimeRandom random;

@@ -101,7 +101,7 @@ TEST(RollerBatch, AVeryLongLineIsOneRequest) {
 TEST(RollerBatch, LinesAcrossTheReadBufferKeepTheirEnds) {
     // The reader takes 64 KiB at a time: put the three-byte character, the CR and
     // the LF that end the first line on every side of that boundary.
-    constexpr std::size_t Boundary = 64 * 1024;
+    constexpr std::size_t Boundary = std::size_t{64} * 1024;
     const std::string ending = "\xE3\x81\x82\r\n";
     for (std::size_t shift = 0; shift <= ending.size() + 1; ++shift) {
         const std::string first =

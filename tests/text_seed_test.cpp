@@ -21,7 +21,7 @@ struct SeedCase {
 // U+1D538 lies outside the BMP: its units D835 and DD38 reduce to -87 and -4.
 void PrintTo(const SeedCase &c, std::ostream *os) { *os << c.name; }
 
-const SeedCase SeedCases[] = {
+const auto SeedCases = std::to_array<SeedCase>({
     {"empty", u"", std::nullopt},
     {"four units", u"abcd", std::nullopt},
     {"five units", u"abcde", 295},
@@ -38,7 +38,7 @@ const SeedCase SeedCases[] = {
     {"three astral characters are six units", u"\U0001D538\U0001D538\U0001D538", -87 - 4 - 87 - 4 - 87},
     {"lowest seed", u"\u9F8D\u9F8D\u9F8D\u9F8D\u9F8D", -455},
     {"extreme codes", u"\u7FFF\u8000\uFFFF\u0000c"sv, 67 - 68 - 1 + 0 + 99},
-};
+});
 
 class SeedFromTextTable : public testing::TestWithParam<SeedCase> {};
 

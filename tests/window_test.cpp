@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 using namespace textdice;
@@ -93,6 +94,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void initTestCase() { InstallFontSubstitutes(); }
     void init() {
         form_ = std::make_unique<Form1>();
@@ -125,10 +127,16 @@ private slots:
     }
 
     void membersAreTheNamedControls() {
-        const std::pair<QWidget *, const char *> members[] = {
-            {form_->Label1, "Label1"},     {form_->Text1, "Text1"},       {form_->Label2, "Label2"},
-            {form_->Command1, "Command1"}, {form_->Command2, "Command2"}, {form_->Command3, "Command3"},
-            {form_->Command4, "Command4"}, {form_->Text2, "Text2"}};
+        const std::array<std::pair<QWidget *, const char *>, 8> members{{
+            {form_->Label1, "Label1"},
+            {form_->Text1, "Text1"},
+            {form_->Label2, "Label2"},
+            {form_->Command1, "Command1"},
+            {form_->Command2, "Command2"},
+            {form_->Command3, "Command3"},
+            {form_->Command4, "Command4"},
+            {form_->Text2, "Text2"},
+        }};
         for (const auto &[member, name] : members) {
             QCOMPARE(member->objectName(), QString::fromLatin1(name));
         }
@@ -152,6 +160,7 @@ private slots:
         }
     }
 
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void theFaceResolvesThroughItsSubstitutes() {
         // This system has no ＭＳ ゴシック: the first substitute it has stands in.
         QVERIFY(!QFontDatabase::hasFamily(QStringLiteral("ＭＳ ゴシック")));
@@ -267,8 +276,8 @@ private slots:
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QCOMPARE(QApplication::focusWidget(), form_->Command1);
-        const QWidget *expected[] = {form_->Command2, form_->Command3, form_->Command4,
-                                     form_->Text1,    form_->Text2,    form_->Command1};
+        const std::array<const QWidget *, 6> expected{form_->Command2, form_->Command3, form_->Command4,
+                                                      form_->Text1,    form_->Text2,    form_->Command1};
         for (const QWidget *next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -282,6 +291,7 @@ private slots:
         QCOMPARE(form_->Text2->text(), QStringLiteral("文字列は５文字以上必要です。"));
     }
 
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void rollButtonsShowTheEngineLine_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("ascii") << QStringLiteral("abcde");
@@ -294,9 +304,11 @@ private slots:
         QFETCH(QString, text);
         Type(form_->Text1, text);
         QCOMPARE(form_->Text1->text(), text);
-        const std::pair<QPushButton *, DiceKind> buttons[] = {{form_->Command1, DiceKind::OneD6},
-                                                              {form_->Command2, DiceKind::TwoD6},
-                                                              {form_->Command3, DiceKind::OneD10}};
+        const std::array<std::pair<QPushButton *, DiceKind>, 3> buttons{{
+            {form_->Command1, DiceKind::OneD6},
+            {form_->Command2, DiceKind::TwoD6},
+            {form_->Command3, DiceKind::OneD10},
+        }};
         for (const auto &[button, kind] : buttons) {
             RuntimeRandom fresh;
             QTest::mouseClick(button, Qt::LeftButton);

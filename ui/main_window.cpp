@@ -156,6 +156,8 @@ void Form1::Command2_Click() { Roll(DiceKind::TwoD6); }
 
 void Form1::Command3_Click() { Roll(DiceKind::OneD10); }
 
+// A slot like its siblings, connected on the object.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void Form1::Command4_Click() { QCoreApplication::quit(); }
 
 void Form1::Roll(DiceKind kind) {
