@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// Both conversions write straight into the string's storage: a back_inserter
-// costs more than the whole roll.
+// Converted straight into the string's storage: a back_inserter costs more
+// than a whole roll.
 void AppendUtf8(std::u16string_view text, std::string &out) {
     const std::size_t start = out.size();
     out.resize(start + 3 * text.size()); // a UTF-16 unit needs three bytes at most
@@ -65,8 +65,7 @@ RollerOutcome Roller::AnswerText(std::string_view utf8Text, std::string &out) {
         return RollerOutcome::TooShort;
     }
     // The line is ASCII, so its units are its UTF-8 bytes.
-    std::array<char, MaxRollLineUnits>
-        line; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    std::array<char, MaxRollLineUnits> line; // filled by WriteRollLine
     const char *const end = WriteRollLine(*list, line.data());
     out.append(line.data(), static_cast<std::size_t>(end - line.data()));
     return RollerOutcome::Rolled;

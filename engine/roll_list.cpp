@@ -46,7 +46,7 @@ std::optional<DiceKind> DiceKindFromName(std::string_view name) {
 
 RollList RollDice(DiceKind kind, RandomSource &source) {
     const DiceKindInfo &info = InfoOf(kind);
-    std::array<float, RollCount * MaxDicePerResult> draws; // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<float, RollCount * MaxDicePerResult> draws; // filled by DrawMany
     const auto used = std::span(draws).first(RollCount * static_cast<std::size_t>(info.DicePerResult));
     source.DrawMany(used);
     static_assert(MaxDicePerResult == 2, "RollDice handles one and two dice per result");
@@ -65,8 +65,7 @@ std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, Random
 }
 
 std::u16string RenderRollList(const RollList &list) {
-    std::array<char16_t, MaxRollLineUnits>
-        units; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    std::array<char16_t, MaxRollLineUnits> units; // filled by WriteRollLine
     char16_t *const end = WriteRollLine(list, units.data());
     return {units.data(), end};
 }
