@@ -112,6 +112,41 @@ TEST(RollerBatch, LinesAcrossTheReadBufferKeepTheirEnds) {
     }
 }
 
+// A terminal hands over one line at a time: every answer must be out before
+// the roller waits for the next line, not held until the end of input.
+TEST(RollerBatch, AnswersEachLineBeforeReadingTheNext) {
+    class OneLineAtATime : public std::streambuf {
+    public:
+        OneLineAtATime(std::vector<std::string> lines, const std::ostringstream &out)
+            : lines_(std::move(lines)), out_(out) {}
+        std::vector<std::string> outputSeenAtEachRead;
+
+    protected:
+        int_type underflow() override {
+            outputSeenAtEachRead.push_back(out_.str());
+            if (next_ == lines_.size()) {
+                return traits_type::eof();
+            }
+            std::string &line = lines_[next_++];
+            setg(line.data(), line.data(), line.data() + line.size());
+            return traits_type::to_int_type(line.front());
+        }
+
+    private:
+        std::vector<std::string> lines_;
+        std::size_t next_ = 0;
+        const std::ostringstream &out_;
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    OneLineAtATime source({"abcde\n", "ab\n"}, out);
+    std::istream in(&source);
+    Roller roller(DiceKind::OneD6);
+    EXPECT_EQ(roller.RunBatch(in, out, err), 1);
+    EXPECT_EQ(source.outputSeenAtEachRead,
+              (std::vector<std::string>{"", Lines({Abcde1D6}), Lines({Abcde1D6, TooShort})}));
+}
+
 TEST(RollerTexts, NamesTheBadArgument) {
     Roller roller(DiceKind::OneD6);
     std::ostringstream out;
