@@ -3,7 +3,7 @@
 # callgrind: a run on 20,000 lines minus a run on empty input, divided by 20,000.
 # Usage: bench/batch_instructions.sh [build-dir]   (default: build-bench, Release)
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" valgrind
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" valgrind
 build="${1:-$ROOT/build-bench}"
 build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_TESTS=OFF >/dev/null
 roller="$build/textdice-roll"

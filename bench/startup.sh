@@ -5,7 +5,7 @@
 # the ratios textdice / baseline.
 # Usage: bench/startup.sh [build-dir]   (default: build-bench, Release)
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev libxcb1-dev libxcb-damage0-dev xvfb
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" xvfb
 build="${1:-$ROOT/build-bench}"
 build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_TESTS=OFF >/dev/null
 runs=10

@@ -8,9 +8,14 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libcli11-dev libutfcpp-dev qt6-base-dev qt6-qpa-plugins
     fonts-ipafont-gothic)
 
-# Packages that the tests need besides: test frameworks, a virtual X server
-# with a window manager and input tools, the desktop entry's validator.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool xclip x11-utils desktop-file-utils)
+# Packages that the benchmarks need to build: Google Benchmark, and the X
+# libraries of the start-up probe.
+BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
+
+# Packages that the tests need besides (the benchmarks are built with them): the
+# test frameworks, a virtual X server with a window manager and input tools,
+# and the desktop entry's validator.
+TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils desktop-file-utils)
 
 # The sanitizer and fuzz builds' compiler and the static analysers.
 ANALYSIS_PACKAGES=(clang libclang-rt-14-dev clang-tidy clang-format cppcheck)
