@@ -168,8 +168,8 @@ private slots:
         const QStringList substitutes{QStringLiteral("No Such Face"), QStringLiteral("IPAGothic")};
         QCOMPARE(ResolveFontFamily(QStringLiteral("ＭＳ ゴシック"), substitutes),
                  QStringLiteral("IPAGothic"));
-        QCOMPARE(ResolveFontFamily(QStringLiteral("DejaVu Sans"), substitutes),
-                 QStringLiteral("DejaVu Sans"));
+        QCOMPARE(ResolveFontFamily(QStringLiteral("IPAGothic"), {QStringLiteral("Noto Sans CJK JP")}),
+                 QStringLiteral("IPAGothic")); // present: kept
         QCOMPARE(ResolveFontFamily(QStringLiteral("Missing"), {QStringLiteral("Also Missing")}),
                  QStringLiteral("Missing"));
         // Any other font asking for the face gets the same stand-in from Qt.
