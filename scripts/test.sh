@@ -8,7 +8,7 @@ cd "$ROOT"
 
 step() { printf '\n== %s\n' "$*"; }
 # The project's own sources, as git knows them.
-sources() { git ls-files "$@" 2>/dev/null || (cd "$ROOT" && find "$@" -type f 2>/dev/null); }
+sources() { git -C "$ROOT" ls-files "$@"; }
 
 step "build and test suite"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
