@@ -1,5 +1,5 @@
-#include "roll_list.h"
-#include "text_seed.h"
+#include "engine/roll_list.h"
+#include "engine/text_seed.h"
 
 #include <benchmark/benchmark.h>
 

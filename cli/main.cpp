@@ -1,5 +1,5 @@
 // textdice-roll: the window's roll engine for scripts and batches.
-#include "roller.h"
+#include "cli/roller.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,9 +1,9 @@
-#include "roller.h"
+#include "cli/roller.h"
 
-#include "line_reader.h"
-#include "text_seed.h"
+#include "cli/line_reader.h"
+#include "engine/text_seed.h"
 
-#include <array>
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <utf8.h>
@@ -37,7 +37,18 @@ std::optional<std::u16string_view> ToUtf16(std::string_view utf8Text, std::vecto
     }
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 } // namespace
+
+std::optional<DiceKind> DiceKindFromName(std::string_view name) {
+    const auto *info = std::ranges::find_if(
+        DiceKinds, [name](const DiceKindInfo &kind) { return EqualsIgnoringCase(kind.Caption, name); });
+    return info != DiceKinds.end() ? std::optional(info->Kind) : std::nullopt;
+}
 
 RollerOutcome Roller::Answer(std::string_view utf8Text, std::string &out) {
     const RollerOutcome outcome = AnswerText(utf8Text, out);
@@ -64,10 +75,7 @@ RollerOutcome Roller::AnswerText(std::string_view utf8Text, std::string &out) {
         AppendUtf8(TooShortMessage, out);
         return RollerOutcome::TooShort;
     }
-    // The line is ASCII, so its units are its UTF-8 bytes.
-    std::array<char, MaxRollLineUnits> line; // filled by WriteRollLine
-    const char *const end = WriteRollLine(*list, line.data());
-    out.append(line.data(), static_cast<std::size_t>(end - line.data()));
+    out.append(RenderRollList(*list)); // ASCII, so already UTF-8
     return RollerOutcome::Rolled;
 }
 

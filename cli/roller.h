@@ -2,7 +2,7 @@
 // text, the line that the window's output box would show, and the exit status.
 #pragma once
 
-#include "roll_list.h"
+#include "engine/roll_list.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace textdice {
+
+// The kind whose caption is name, letters in either case ("1d6" is 1D6).
+std::optional<DiceKind> DiceKindFromName(std::string_view name);
 
 // How a run went, worst first: the exit status is the worst outcome seen.
 enum class RollerOutcome : std::uint8_t { Rolled = 0, TooShort = 1, BadInput = 2 };

@@ -1,9 +1,8 @@
 // One roll request: a text and a kind of roll in, the output box's line out.
 #pragma once
 
-#include "runtime_services.h"
+#include "runtime/runtime_services.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,19 +24,14 @@ struct DiceKindInfo {
     [[nodiscard]] constexpr int MaxResult() const { return DicePerResult * FaceCount; }
 };
 
+// Indexed by DiceKind.
 inline constexpr std::array<DiceKindInfo, 3> DiceKinds{{
     {DiceKind::OneD6, "1D6", 6, 1},
     {DiceKind::TwoD6, "2D6", 6, 2},
     {DiceKind::OneD10, "1D10", 10, 1},
 }};
 
-inline constexpr int MaxDicePerResult =
-    std::ranges::max(DiceKinds, {}, &DiceKindInfo::DicePerResult).DicePerResult;
-
 constexpr const DiceKindInfo &InfoOf(DiceKind kind) { return DiceKinds.at(static_cast<std::size_t>(kind)); }
-
-// The kind whose caption is name, letters in either case ("1d6" is 1D6).
-std::optional<DiceKind> DiceKindFromName(std::string_view name);
 
 inline constexpr std::size_t RollCount = 20;
 
@@ -45,7 +39,7 @@ inline constexpr std::size_t RollCount = 20;
 using RollList = std::array<std::int16_t, RollCount>;
 
 inline constexpr std::u16string_view TooShortMessage = u"文字列は５文字以上必要です。";
-inline constexpr std::u16string_view RollSeparator = u",";
+inline constexpr std::string_view RollSeparator = ",";
 
 // Rolls twenty results of kind from the source's next draws.
 RollList RollDice(DiceKind kind, RandomSource &source);
@@ -54,25 +48,9 @@ RollList RollDice(DiceKind kind, RandomSource &source);
 // restarts the source from the text's seed and rolls twenty results.
 std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, RandomSource &source);
 
-// Room for a line of twenty numbers of any 16-bit value and nineteen separators.
-inline constexpr std::size_t MaxRollLineUnits = RollCount * MaxNumberTextUnits + (RollCount - 1);
-
-// Writes the line of results to out and returns its end: each number after a
-// blank, joined by bare commas. Every unit is ASCII, so Unit may be char for
-// UTF-8 as well as char16_t: the batch roller writes its output bytes directly.
-template <class Unit> Unit *WriteRollLine(const RollList &list, Unit *out) {
-    static_assert(RollSeparator.size() == 1, "written as one unit below");
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        if (k != 0) {
-            *out++ = static_cast<Unit>(RollSeparator.front());
-        }
-        out = WriteNumberText(list[k], out);
-    }
-    return out;
-}
-
-// The line of results as the output box shows it.
-std::u16string RenderRollList(const RollList &list);
+// The line of results as the output box shows it: each number after a blank,
+// joined by bare commas. ASCII, so it is its own UTF-8.
+std::string RenderRollList(const RollList &list);
 
 // The output box's text for a request: TooShortMessage for a text under five
 // units, otherwise the rendered results of RollText.

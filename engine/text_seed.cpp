@@ -1,6 +1,6 @@
-#include "text_seed.h"
+#include "engine/text_seed.h"
 
-#include "runtime_services.h"
+#include "runtime/runtime_services.h"
 
 #include <array>
 

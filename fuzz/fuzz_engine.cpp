@@ -1,7 +1,7 @@
 // Arbitrary UTF-16 (lone surrogates and all) through the seed and every kind of
 // roll: no input may fail, and every answer must have the promised shape.
-#include "roll_list.h"
-#include "text_seed.h"
+#include "engine/roll_list.h"
+#include "engine/text_seed.h"
 
 #include <cstddef>
 #include <cstdint>

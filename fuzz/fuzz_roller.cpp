@@ -1,7 +1,7 @@
 // Arbitrary bytes as the roller's standard input, through its batch code: one
 // output line per input line, empty exactly for the lines that are not valid
 // UTF-8, and never a crash. The first byte picks the kind (or seeds).
-#include "roller.h"
+#include "cli/roller.h"
 
 #include <utf8.h>
 

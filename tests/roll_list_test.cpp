@@ -1,10 +1,11 @@
-#include "roll_list.h"
-#include "text_seed.h"
+#include "engine/roll_list.h"
+#include "engine/text_seed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -153,11 +154,11 @@ TEST(RenderRollList, BlankBeforeEachNumberAndBareCommasBetween) {
     list[2] = 6;
     list[19] = 12;
     list[7] = 10;
-    const std::u16string line = RenderRollList(list);
-    EXPECT_TRUE(line.starts_with(u" 4, 1, 6, 3")) << std::string(line.begin(), line.end());
-    EXPECT_TRUE(line.ends_with(u", 3, 12"));
-    EXPECT_EQ(std::ranges::count(line, u','), 19);
-    EXPECT_EQ(std::ranges::count(line, u' '), 20);
+    const std::string line = RenderRollList(list);
+    EXPECT_TRUE(line.starts_with(" 4, 1, 6, 3")) << line;
+    EXPECT_TRUE(line.ends_with(", 3, 12"));
+    EXPECT_EQ(std::ranges::count(line, ','), 19);
+    EXPECT_EQ(std::ranges::count(line, ' '), 20);
     EXPECT_EQ(line.size(), 59U + 2U);
 }
 
@@ -165,13 +166,12 @@ TEST(RenderRollList, EveryRealLineHasTheExactShape) {
     for (const auto &info : DiceKinds) {
         for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
             const RollList list = RollFromSeed(static_cast<TextSeed>(seed), info.Kind);
-            const std::u16string line = RenderRollList(list);
-            std::u16string expected;
+            const std::string line = RenderRollList(list);
+            std::string expected;
             for (std::size_t k = 0; k < RollCount; ++k) {
                 ASSERT_GE(list[k], info.MinResult());
                 ASSERT_LE(list[k], info.MaxResult());
-                const std::string number = (k == 0 ? " " : ", ") + std::to_string(list[k]);
-                expected.append(number.begin(), number.end());
+                expected += (k == 0 ? " " : ", ") + std::to_string(list[k]);
             }
             ASSERT_EQ(line, expected);
             if (info.Kind == DiceKind::OneD6) {
@@ -181,13 +181,27 @@ TEST(RenderRollList, EveryRealLineHasTheExactShape) {
     }
 }
 
-TEST(DiceKindFromName, AcceptsTheCaptionsInEitherCase) {
-    EXPECT_EQ(DiceKindFromName("1D6"), DiceKind::OneD6);
-    EXPECT_EQ(DiceKindFromName("2d6"), DiceKind::TwoD6);
-    EXPECT_EQ(DiceKindFromName("1d10"), DiceKind::OneD10);
-    for (const char *bad : {"", "1D8", "1D6 ", "D6", "1D100", "3D6"}) {
-        EXPECT_EQ(DiceKindFromName(bad), std::nullopt) << bad;
+// Every line that any text can give, recorded once: results must never change
+// from one version to the next.
+TEST(RollDice, EverySeedAndKindGivesTheRecordedLine) {
+    std::ifstream table(TEXTDICE_TEST_DATA "/rolls_by_seed.tsv");
+    ASSERT_TRUE(table) << "cannot open the recorded table";
+    std::string record;
+    std::size_t checked = 0;
+    while (std::getline(table, record)) {
+        const auto firstTab = record.find('\t');
+        const auto secondTab = record.find('\t', firstTab + 1);
+        ASSERT_NE(secondTab, std::string::npos) << record;
+        const int seed = std::stoi(record.substr(0, firstTab));
+        const std::string caption = record.substr(firstTab + 1, secondTab - firstTab - 1);
+        const auto *info = std::ranges::find(DiceKinds, caption, &DiceKindInfo::Caption);
+        ASSERT_NE(info, DiceKinds.end()) << record;
+        ASSERT_EQ(RenderRollList(RollFromSeed(static_cast<TextSeed>(seed), info->Kind)),
+                  record.substr(secondTab + 1))
+            << "seed " << seed << " " << caption;
+        ++checked;
     }
+    EXPECT_EQ(checked, DiceKinds.size() * (MaxTextSeed - MinTextSeed + 1)) << "every seed of every kind";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "roller.h"
+#include "cli/roller.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +182,15 @@ Process RunRoller(const std::string &arguments, const std::string &input = "") {
                                 "' >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TEST(DiceKindFromName, AcceptsTheCaptionsInEitherCase) {
+    EXPECT_EQ(DiceKindFromName("1D6"), DiceKind::OneD6);
+    EXPECT_EQ(DiceKindFromName("2d6"), DiceKind::TwoD6);
+    EXPECT_EQ(DiceKindFromName("1d10"), DiceKind::OneD10);
+    for (const char *bad : {"", "1D8", "1D6 ", "D6", "1D100", "3D6"}) {
+        EXPECT_EQ(DiceKindFromName(bad), std::nullopt) << bad;
+    }
 }
 
 TEST(RollerProgram, RollsArgumentsAndStandardInput) {

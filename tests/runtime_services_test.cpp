@@ -1,4 +1,4 @@
-#include "runtime_services.h"
+#include "runtime/runtime_services.h"
 
 #include <gtest/gtest.h>
 
@@ -125,14 +125,15 @@ TEST(RuntimeText, WideCharCodeIsTheSignedUnit) {
 TEST(RuntimeText, NumberTextKeepsAPlaceForTheSign) {
     struct Case {
         std::int16_t n;
-        std::u16string_view text;
+        std::string_view text;
     };
-    for (const Case c : {Case{0, u" 0"}, Case{4, u" 4"}, Case{12, u" 12"}, Case{-5, u"-5"},
-                         Case{32767, u" 32767"}, Case{-32768, u"-32768"}, Case{100, u" 100"}, Case{9, u" 9"},
-                         Case{10, u" 10"}, Case{99, u" 99"}, Case{-1000, u"-1000"}, Case{10000, u" 10000"}}) {
-        std::array<char16_t, MaxNumberTextUnits> units{};
-        const char16_t *end = WriteNumberText(c.n, units.data());
-        EXPECT_EQ(std::u16string_view(units.data(), end), c.text) << c.n;
+    for (const Case c : {Case{0, " 0"}, Case{4, " 4"}, Case{12, " 12"}, Case{-5, "-5"}, Case{32767, " 32767"},
+                         Case{-32768, "-32768"}, Case{100, " 100"}, Case{9, " 9"}, Case{10, " 10"},
+                         Case{99, " 99"}, Case{-1000, "-1000"}, Case{10000, " 10000"}}) {
+        std::string text = "x";
+        AppendNumberText(c.n, text);
+        EXPECT_EQ(text.substr(1), c.text) << c.n;
+        EXPECT_EQ(text.front(), 'x') << "appends";
     }
 }
 

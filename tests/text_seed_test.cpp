@@ -1,5 +1,5 @@
-#include "runtime_services.h"
-#include "text_seed.h"
+#include "engine/text_seed.h"
+#include "runtime/runtime_services.h"
 
 #include <gtest/gtest.h>
 

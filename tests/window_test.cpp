@@ -1,7 +1,7 @@
 // The window in process, on Qt's offscreen platform: its controls against the
 // layout table, and what each button does as a user presses it.
-#include "main_window.h"
-#include "text_seed.h"
+#include "engine/text_seed.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -49,9 +49,21 @@ void Type(QWidget *box, const QString &text) {
     QApplication::sendEvent(box, &commit);
 }
 
-QRect TableRect(const ControlLayout &layout) {
-    return {PixelsFromTwips(layout.Left), PixelsFromTwips(layout.Top), PixelsFromTwips(layout.Width),
-            PixelsFromTwips(layout.Height)};
+QRect TableRect(const form::Control &control) {
+    using form::PixelsFromTwips;
+    return {PixelsFromTwips(control.Left), PixelsFromTwips(control.Top), PixelsFromTwips(control.Width),
+            PixelsFromTwips(control.Height)};
+}
+
+// The form's control of that name and type; fails the test when there is none.
+template <class Control> Control *Named(const QWidget &form, const char *name) {
+    auto *control = form.findChild<Control *>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        QTest::qFail(qPrintable(QStringLiteral("no control named %1").arg(QLatin1String(name))), __FILE__,
+                     __LINE__);
+        throw std::runtime_error(name);
+    }
+    return control;
 }
 
 QString TextOf(const QWidget *control) {
@@ -95,7 +107,6 @@ class WindowTest : public QObject {
 
 private slots:
     // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
-    void initTestCase() { InstallFontSubstitutes(); }
     void init() {
         form_ = std::make_unique<Form1>();
         form_->show();
@@ -106,41 +117,24 @@ private slots:
     void controlsFollowTheLayoutTable() {
         QCOMPARE(form_->windowTitle(), QStringLiteral("ポルメナ"));
         QCOMPARE(form_->size(), QSize(490, 175)); // 7344 x 2628 twips
-        for (const ControlLayout &layout : Form1Controls) {
+        for (const form::Control &layout : form::Form1Controls) {
             const QString name =
                 QString::fromLatin1(layout.Name.data(), static_cast<qsizetype>(layout.Name.size()));
             auto *control = form_->findChild<QWidget *>(name);
             QVERIFY2(control != nullptr, qPrintable(name));
             QCOMPARE(control->geometry(), TableRect(layout));
             QCOMPARE(TextOf(control), ToQString(layout.Caption));
-            const char *expectedClass = layout.Kind == ControlKind::Label     ? "QLabel"
-                                        : layout.Kind == ControlKind::TextBox ? "QLineEdit"
-                                                                              : "QPushButton";
+            const char *expectedClass = layout.Kind == form::ControlKind::Label     ? "QLabel"
+                                        : layout.Kind == form::ControlKind::TextBox ? "QLineEdit"
+                                                                                    : "QPushButton";
             QCOMPARE(control->metaObject()->className(), expectedClass);
         }
-        QCOMPARE(form_->Label1->geometry(), QRect(32, 8, 425, 17));
-        QCOMPARE(form_->Text2->geometry(), QRect(24, 144, 441, 18));
-        QCOMPARE(form_->Command4->text(), QStringLiteral("終了"));
-        QCOMPARE(form_->Label2->text(),
+        QCOMPARE(Label1()->geometry(), QRect(32, 8, 425, 17));
+        QCOMPARE(Text2()->geometry(), QRect(24, 144, 441, 18));
+        QCOMPARE(Command4()->text(), QStringLiteral("終了"));
+        QCOMPARE(Label2()->text(),
                  QStringLiteral("↑　任意の文字列を入力後、望むダイスのボタンを押して下さい"));
-        QCOMPARE(form_->Label1->text(), QStringLiteral("テキストからポルメナ　Ver.1.01　ぬめろ"));
-    }
-
-    void membersAreTheNamedControls() {
-        const std::array<std::pair<QWidget *, const char *>, 8> members{{
-            {form_->Label1, "Label1"},
-            {form_->Text1, "Text1"},
-            {form_->Label2, "Label2"},
-            {form_->Command1, "Command1"},
-            {form_->Command2, "Command2"},
-            {form_->Command3, "Command3"},
-            {form_->Command4, "Command4"},
-            {form_->Text2, "Text2"},
-        }};
-        for (const auto &[member, name] : members) {
-            QCOMPARE(member->objectName(), QString::fromLatin1(name));
-        }
-        QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(Label1()->text(), QStringLiteral("テキストからポルメナ　Ver.1.01　ぬめろ"));
     }
 
     void windowIsFixedWithoutMaximize() {
@@ -172,20 +166,19 @@ private slots:
                  QStringLiteral("IPAGothic")); // present: kept
         QCOMPARE(ResolveFontFamily(QStringLiteral("Missing"), {QStringLiteral("Also Missing")}),
                  QStringLiteral("Missing"));
-        // Any other font asking for the face gets the same stand-in from Qt.
-        QCOMPARE(QFontInfo(QFont(QStringLiteral("ＭＳ ゴシック"), 9)).family(), QStringLiteral("IPAGothic"));
     }
 
     // No missing-glyph boxes: the face that the substitution resolves to covers
     // every text the window shows, the too-short message included.
     void theResolvedFaceCoversEveryText() {
-        const QFontInfo resolved(form_->Label1->font());
+        const QFontInfo resolved(Label1()->font());
         QVERIFY2(resolved.family() == QStringLiteral("IPAGothic") ||
                      resolved.family() == QStringLiteral("Noto Sans CJK JP"),
                  qPrintable(resolved.family()));
-        const QFontMetrics metrics(form_->Label1->font());
-        QString texts = ToQString(TooShortMessage) + ToQString(Form1Caption) + QStringLiteral("0123456789, ");
-        for (const ControlLayout &layout : Form1Controls) {
+        const QFontMetrics metrics(Label1()->font());
+        QString texts =
+            ToQString(TooShortMessage) + ToQString(form::Form1Caption) + QStringLiteral("0123456789, ");
+        for (const form::Control &layout : form::Form1Controls) {
             texts += ToQString(layout.Caption);
         }
         for (const char32_t ch : texts.toUcs4()) {
@@ -197,14 +190,14 @@ private slots:
     // Every text fits its box whole, in the style the window is drawn with. The
     // output box is held to every line it can ever show: one per seed and kind.
     void everyTextFitsItsBox() {
-        const QFontMetrics outputMetrics(form_->Text2->font());
+        const QFontMetrics outputMetrics(Text2()->font());
         QString longestRoll;
         for (const auto &info : DiceKinds) {
             for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
                 RuntimeRandom random;
                 random.Reset(-1);
                 random.Reseed(static_cast<TextSeed>(seed));
-                const QString line = ToQString(RenderRollList(RollDice(info.Kind, random)));
+                const QString line = QString::fromStdString(RenderRollList(RollDice(info.Kind, random)));
                 if (outputMetrics.horizontalAdvance(line) > outputMetrics.horizontalAdvance(longestRoll)) {
                     longestRoll = line;
                 }
@@ -212,10 +205,10 @@ private slots:
         }
         for (QWidget *control : form_->findChildren<QWidget *>()) {
             QStringList texts{TextOf(control)};
-            if (control == form_->Text2) {
+            if (control == Text2()) {
                 texts = {longestRoll, ToQString(TooShortMessage)};
             }
-            if (control == form_->Text1) {
+            if (control == Text1()) {
                 texts = {QStringLiteral("あいうえお、ドラゴンの巣の主の名前は")};
             }
             const QFontMetrics metrics(control->font());
@@ -242,42 +235,43 @@ private slots:
         };
         RoomyStyle framedStyle; // outlives the form below, which does not own it
         Form1 form;
-        form.Text2->setStyle(&framedStyle);
-        QVERIFY(TextArea(form.Text2).height() < form.Text2->fontMetrics().height());
+        Named<QLineEdit>(form, "Text2")->setStyle(&framedStyle);
+        QVERIFY(TextArea(Named<QLineEdit>(form, "Text2")).height() <
+                Named<QLineEdit>(form, "Text2")->fontMetrics().height());
 
         const auto restore =
             qScopeGuard([previous = QApplication::style()->name()] { QApplication::setStyle(previous); });
         QApplication::setStyle(new RoomyStyle); // the application owns it
         Form1 styled;
-        QCOMPARE(styled.Text2->geometry(), form.Text2->geometry());
-        QVERIFY(!styled.Text2->hasFrame());
-        QVERIFY(TextArea(styled.Text2).height() >= styled.Text2->fontMetrics().height());
-        QVERIFY(styled.Text1->hasFrame()); // three lines high: room enough
+        QCOMPARE(Named<QLineEdit>(styled, "Text2")->geometry(), Named<QLineEdit>(form, "Text2")->geometry());
+        QVERIFY(!Named<QLineEdit>(styled, "Text2")->hasFrame());
+        QVERIFY(TextArea(Named<QLineEdit>(styled, "Text2")).height() >=
+                Named<QLineEdit>(styled, "Text2")->fontMetrics().height());
+        QVERIFY(Named<QLineEdit>(styled, "Text1")->hasFrame()); // three lines high: room enough
     }
 
     void colours() {
-        QCOMPARE(form_->Text2->palette().color(QPalette::Base), QColor(192, 192, 192));
-        QCOMPARE(form_->Text1->palette().color(QPalette::Base),
-                 QApplication::palette().color(QPalette::Base));
-        QCOMPARE(form_->Label1->alignment(), Qt::AlignCenter);
-        QCOMPARE(form_->Label2->alignment(), Qt::AlignCenter);
+        QCOMPARE(Text2()->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QCOMPARE(Text1()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        QCOMPARE(Label1()->alignment(), Qt::AlignCenter);
+        QCOMPARE(Label2()->alignment(), Qt::AlignCenter);
     }
 
     void textBoxesAreEditableAndNamedForScreenReaders() {
-        for (QLineEdit *box : {form_->Text1, form_->Text2}) {
+        for (QLineEdit *box : {Text1(), Text2()}) {
             QVERIFY(!box->isReadOnly());
             QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
             QVERIFY(!box->accessibleName().isEmpty());
         }
-        QVERIFY(form_->Text1->accessibleName() != form_->Text2->accessibleName());
+        QVERIFY(Text1()->accessibleName() != Text2()->accessibleName());
     }
 
     void focusStartsOnCommand1AndTabFollowsTheTabIndexes() {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QCOMPARE(QApplication::focusWidget(), form_->Command1);
-        const std::array<const QWidget *, 6> expected{form_->Command2, form_->Command3, form_->Command4,
-                                                      form_->Text1,    form_->Text2,    form_->Command1};
+        QCOMPARE(QApplication::focusWidget(), Command1());
+        const std::array<const QWidget *, 6> expected{Command2(), Command3(), Command4(),
+                                                      Text1(),    Text2(),    Command1()};
         for (const QWidget *next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -288,7 +282,7 @@ private slots:
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(form_->Text2->text(), QStringLiteral("文字列は５文字以上必要です。"));
+        QCOMPARE(Text2()->text(), QStringLiteral("文字列は５文字以上必要です。"));
     }
 
     // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
@@ -302,56 +296,56 @@ private slots:
     }
     void rollButtonsShowTheEngineLine() {
         QFETCH(QString, text);
-        Type(form_->Text1, text);
-        QCOMPARE(form_->Text1->text(), text);
+        Type(Text1(), text);
+        QCOMPARE(Text1()->text(), text);
         const std::array<std::pair<QPushButton *, DiceKind>, 3> buttons{{
-            {form_->Command1, DiceKind::OneD6},
-            {form_->Command2, DiceKind::TwoD6},
-            {form_->Command3, DiceKind::OneD10},
+            {Command1(), DiceKind::OneD6},
+            {Command2(), DiceKind::TwoD6},
+            {Command3(), DiceKind::OneD10},
         }};
         for (const auto &[button, kind] : buttons) {
             RuntimeRandom fresh;
             QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(form_->Text2->text(), ToQString(RollRequest(ToU16(text), kind, fresh)));
-            QCOMPARE(form_->Text1->text(), text);
+            QCOMPARE(Text2()->text(), ToQString(RollRequest(ToU16(text), kind, fresh)));
+            QCOMPARE(Text1()->text(), text);
         }
-        QCOMPARE(form_->Text2->text().count(QLatin1Char(',')), 19);
+        QCOMPARE(Text2()->text().count(QLatin1Char(',')), 19);
     }
 
     void eachClickReplacesAllOfText2() {
-        QTest::mouseClick(form_->Command1, Qt::LeftButton);
-        QCOMPARE(form_->Text2->text(), ToQString(TooShortMessage));
-        QTest::keyClicks(form_->Text1, QStringLiteral("abcde"));
-        QTest::keyClicks(form_->Text2, QStringLiteral("typed by the user"));
-        QTest::mouseClick(form_->Command1, Qt::LeftButton);
-        QCOMPARE(form_->Text2->text(),
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        QCOMPARE(Text2()->text(), ToQString(TooShortMessage));
+        QTest::keyClicks(Text1(), QStringLiteral("abcde"));
+        QTest::keyClicks(Text2(), QStringLiteral("typed by the user"));
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        QCOMPARE(Text2()->text(),
                  QStringLiteral(" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"));
-        form_->Text1->setText(QStringLiteral("abc"));
-        QTest::mouseClick(form_->Command3, Qt::LeftButton);
-        QCOMPARE(form_->Text2->text(), ToQString(TooShortMessage));
+        Text1()->setText(QStringLiteral("abc"));
+        QTest::mouseClick(Command3(), Qt::LeftButton);
+        QCOMPARE(Text2()->text(), ToQString(TooShortMessage));
     }
 
     void onlyTheFirstFiveUnitsMatter() {
-        QTest::keyClicks(form_->Text1, QStringLiteral("abcde"));
-        QTest::mouseClick(form_->Command2, Qt::LeftButton);
-        const QString first = form_->Text2->text();
-        QTest::keyClicks(form_->Text1, QStringLiteral(" and more"));
-        QTest::mouseClick(form_->Command2, Qt::LeftButton);
-        QCOMPARE(form_->Text2->text(), first);
+        QTest::keyClicks(Text1(), QStringLiteral("abcde"));
+        QTest::mouseClick(Command2(), Qt::LeftButton);
+        const QString first = Text2()->text();
+        QTest::keyClicks(Text1(), QStringLiteral(" and more"));
+        QTest::mouseClick(Command2(), Qt::LeftButton);
+        QCOMPARE(Text2()->text(), first);
     }
 
     void aHandlerLeavesTheFocusWhereItWas() {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        form_->Text1->setFocus();
-        QTest::keyClicks(form_->Text1, QStringLiteral("abcdef"));
-        form_->Command2->click(); // the button's shortcut path: no mouse press to move focus
-        QCOMPARE(QApplication::focusWidget(), form_->Text1);
-        QVERIFY(!form_->Text2->text().isEmpty());
+        Text1()->setFocus();
+        QTest::keyClicks(Text1(), QStringLiteral("abcdef"));
+        Command2()->click(); // the button's shortcut path: no mouse press to move focus
+        QCOMPARE(QApplication::focusWidget(), Text1());
+        QVERIFY(!Text2()->text().isEmpty());
     }
 
     void command4EndsTheProgram() {
-        QTimer::singleShot(0, form_.get(), [this] { QTest::mouseClick(form_->Command4, Qt::LeftButton); });
+        QTimer::singleShot(0, form_.get(), [this] { QTest::mouseClick(Command4(), Qt::LeftButton); });
         QCOMPARE(QApplication::exec(), 0);
     }
 
@@ -396,6 +390,16 @@ private slots:
     }
 
 private:
+    // The controls as a user's tools find them: by name.
+    QLabel *Label1() const { return Named<QLabel>(*form_, "Label1"); }
+    QLabel *Label2() const { return Named<QLabel>(*form_, "Label2"); }
+    QLineEdit *Text1() const { return Named<QLineEdit>(*form_, "Text1"); }
+    QLineEdit *Text2() const { return Named<QLineEdit>(*form_, "Text2"); }
+    QPushButton *Command1() const { return Named<QPushButton>(*form_, "Command1"); }
+    QPushButton *Command2() const { return Named<QPushButton>(*form_, "Command2"); }
+    QPushButton *Command3() const { return Named<QPushButton>(*form_, "Command3"); }
+    QPushButton *Command4() const { return Named<QPushButton>(*form_, "Command4"); }
+
     std::unique_ptr<Form1> form_;
 };
 

@@ -1,5 +1,5 @@
 // textdice: the window. Takes no arguments of its own (Qt's are accepted).
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 
@@ -7,7 +7,6 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("textdice"));
     QApplication::setDesktopFileName(QStringLiteral("textdice"));
-    textdice::ui::InstallFontSubstitutes();
     textdice::ui::Form1 form;
     form.show();
     return QApplication::exec();

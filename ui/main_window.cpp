@@ -1,9 +1,8 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
-#include "textdice.xpm"
+#include "ui/textdice.xpm"
 
 #include <QApplication>
-#include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
@@ -15,6 +14,8 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace textdice::ui {
 
@@ -28,25 +29,10 @@ QString ToQString(std::string_view latin1) {
     return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
 
-const ControlLayout &LayoutOf(std::string_view name) {
-    return *std::ranges::find(Form1Controls, name, &ControlLayout::Name);
-}
-
-// Creates the named control, parented to form, with its caption, geometry and name.
-template <class Control> Control *MakeControl(QWidget *form, std::string_view name) {
-    const ControlLayout &layout = LayoutOf(name);
-    auto *control = new Control(ToQString(layout.Caption), form);
-    control->setObjectName(ToQString(name));
-    control->setGeometry(PixelsFromTwips(layout.Left), PixelsFromTwips(layout.Top),
-                         PixelsFromTwips(layout.Width), PixelsFromTwips(layout.Height));
-    control->setFont(ControlFont());
-    return control;
-}
-
-QLabel *MakeLabel(QWidget *form, std::string_view name) {
-    auto *label = MakeControl<QLabel>(form, name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+QRect GeometryOf(const form::Control &control) {
+    using form::PixelsFromTwips;
+    return {PixelsFromTwips(control.Left), PixelsFromTwips(control.Top), PixelsFromTwips(control.Width),
+            PixelsFromTwips(control.Height)};
 }
 
 // The room that the box's style leaves for its text, as QLineEdit paints it.
@@ -62,33 +48,51 @@ QRect TextArea(const QLineEdit *box) {
         .marginsRemoved(box->textMargins());
 }
 
-QLineEdit *MakeTextBox(QWidget *form, std::string_view name) {
-    auto *box = MakeControl<QLineEdit>(form, name);
-    // Text2 is one line of text high. A style whose frame leaves less than that
-    // would clip the results: keep the layout and drop the frame instead.
-    if (TextArea(box).height() < box->fontMetrics().height()) {
-        box->setFrame(false);
+QWidget *MakeWidget(const form::Control &control, QWidget *form) {
+    const QString caption = ToQString(control.Caption);
+    switch (control.Kind) {
+    case form::ControlKind::Label: {
+        auto *label = new QLabel(caption, form);
+        label->setAlignment(control.Centered ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        return label;
     }
-    return box;
+    case form::ControlKind::TextBox:
+        return new QLineEdit(caption, form);
+    case form::ControlKind::CommandButton:
+        return new QPushButton(caption, form);
+    }
+    return nullptr;
 }
 
-} // namespace
-
-namespace {
+// Creates one control of the table, parented to form, with its caption,
+// geometry, font and name.
+QWidget *MakeControl(const form::Control &control, QWidget *form) {
+    QWidget *widget = MakeWidget(control, form);
+    widget->setObjectName(ToQString(control.Name));
+    widget->setGeometry(GeometryOf(control));
+    widget->setFont(ControlFont());
+    if (!control.AccessibleName.empty()) {
+        widget->setAccessibleName(ToQString(control.AccessibleName));
+    }
+    if (auto *box = qobject_cast<QLineEdit *>(widget)) {
+        // A box one line of text high (Text2) in a style whose frame leaves less
+        // than that would clip the results: keep the layout, drop the frame.
+        if (TextArea(box).height() < box->fontMetrics().height()) {
+            box->setFrame(false);
+        }
+    }
+    return widget;
+}
 
 QStringList ControlFontSubstituteList() {
     QStringList substitutes;
-    for (const std::u16string_view family : ControlFontSubstitutes) {
+    for (const std::u16string_view family : form::ControlFontSubstitutes) {
         substitutes << ToQString(family);
     }
     return substitutes;
 }
 
 } // namespace
-
-void InstallFontSubstitutes() {
-    QFont::insertSubstitutions(ToQString(ControlFontFamily), ControlFontSubstituteList());
-}
 
 QString ResolveFontFamily(const QString &face, const QStringList &substitutes) {
     if (QFontDatabase::hasFamily(face)) {
@@ -100,71 +104,83 @@ QString ResolveFontFamily(const QString &face, const QStringList &substitutes) {
 
 QFont ControlFont() {
     static const QString family =
-        ResolveFontFamily(ToQString(ControlFontFamily), ControlFontSubstituteList());
-    return {family, ControlFontPointSize, QFont::Normal};
+        ResolveFontFamily(ToQString(form::ControlFont.Face), ControlFontSubstituteList());
+    QFont font(family, form::ControlFont.PointSize);
+    font.setWeight(static_cast<QFont::Weight>(form::ControlFont.Weight));
+    return font;
 }
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      Label1(MakeLabel(this, "Label1")), Text1(MakeTextBox(this, "Text1")), Label2(MakeLabel(this, "Label2")),
-      Command1(MakeControl<QPushButton>(this, "Command1")),
-      Command2(MakeControl<QPushButton>(this, "Command2")),
-      Command3(MakeControl<QPushButton>(this, "Command3")),
-      Command4(MakeControl<QPushButton>(this, "Command4")), Text2(MakeTextBox(this, "Text2")) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(ToQString(Form1Caption));
+    setWindowTitle(ToQString(form::Form1Caption));
     setWindowIcon(QIcon(QPixmap(textdice_icon_xpm)));
-    setFixedSize(PixelsFromTwips(Form1ClientWidth), PixelsFromTwips(Form1ClientHeight));
+    setFixedSize(form::PixelsFromTwips(form::Form1ClientWidth),
+                 form::PixelsFromTwips(form::Form1ClientHeight));
 
-    Text1->setAccessibleName(QStringLiteral("入力文字列"));
-    Text2->setAccessibleName(QStringLiteral("ダイスの結果"));
-    QPalette outputPalette = Text2->palette();
-    outputPalette.setColor(QPalette::Base,
-                           QColor(OutputBackgroundRgb[0], OutputBackgroundRgb[1], OutputBackgroundRgb[2]));
-    Text2->setPalette(outputPalette);
-
-    // Tab order follows the tab indexes, over the controls that take focus;
-    // focus starts on the lowest.
-    std::array<const ControlLayout *, Form1Controls.size()> byTabIndex{};
-    std::ranges::transform(Form1Controls, byTabIndex.begin(),
-                           [](const ControlLayout &layout) { return &layout; });
-    std::ranges::sort(byTabIndex, {}, &ControlLayout::TabIndex);
+    // Created in tab order, so that each widget's place in the chain is known
+    // without looking it up; the focus starts on the first that takes it.
     QWidget *previous = nullptr;
-    for (const ControlLayout *layout : byTabIndex) {
-        auto *control = findChild<QWidget *>(ToQString(layout->Name));
-        if ((control->focusPolicy() & Qt::TabFocus) == 0) {
+    for (const form::Control *control : form::ControlsInTabOrder()) {
+        QWidget *widget = MakeControl(*control, this);
+        if (control->Name == form::InputBoxName) {
+            text1_ = qobject_cast<QLineEdit *>(widget);
+        } else if (control->Name == form::OutputBoxName) {
+            text2_ = qobject_cast<QLineEdit *>(widget);
+        } else if (const Handler handler = HandlerOf(control->Name)) {
+            connect(qobject_cast<QPushButton *>(widget), &QPushButton::clicked, this, handler);
+        }
+        if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
             continue;
         }
         if (previous == nullptr) {
-            control->setFocus();
+            widget->setFocus();
         } else {
-            setTabOrder(previous, control);
+            setTabOrder(previous, widget);
         }
-        previous = control;
+        previous = widget;
     }
 
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    QPalette outputPalette = text2_->palette();
+    const form::Rgb silver = form::OutputBackground;
+    outputPalette.setColor(QPalette::Base, QColor(silver.Red, silver.Green, silver.Blue));
+    text2_->setPalette(outputPalette);
 }
 
-void Form1::Command1_Click() { Roll(DiceKind::OneD6); }
+Form1::Handler Form1::HandlerOf(std::string_view name) {
+    constexpr std::array<std::pair<std::string_view, Handler>, 4> handlers{{
+        {"Command1", &Form1::Command1_Click},
+        {"Command2", &Form1::Command2_Click},
+        {"Command3", &Form1::Command3_Click},
+        {"Command4", &Form1::Command4_Click},
+    }};
+    const auto *found = std::ranges::find(handlers, name, &std::pair<std::string_view, Handler>::first);
+    return found != handlers.end() ? found->second : nullptr;
+}
 
-void Form1::Command2_Click() { Roll(DiceKind::TwoD6); }
+void Form1::Command1_Click() { Click(form::ControlNamed("Command1")); }
 
-void Form1::Command3_Click() { Roll(DiceKind::OneD10); }
+void Form1::Command2_Click() { Click(form::ControlNamed("Command2")); }
 
-// A slot like its siblings, connected on the object.
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
-void Form1::Command4_Click() { QCoreApplication::quit(); }
+void Form1::Command3_Click() { Click(form::ControlNamed("Command3")); }
 
-void Form1::Roll(DiceKind kind) {
-    const QString text = Text1->text();
-    const std::u16string_view units(reinterpret_cast<const char16_t *>(text.utf16()),
-                                    static_cast<std::size_t>(text.size()));
-    Text2->setText(ToQString(RollRequest(units, kind, random_)));
+void Form1::Command4_Click() { Click(form::ControlNamed("Command4")); }
+
+void Form1::Click(const form::Control &button) {
+    switch (button.OnClick) {
+    case form::ClickAction::Roll: {
+        const QString text = text1_->text();
+        const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
+        text2_->setText(ToQString(RollRequest(units, button.Roll, random_)));
+        break;
+    }
+    case form::ClickAction::End:
+        QCoreApplication::quit();
+        break;
+    case form::ClickAction::None:
+        break;
+    }
 }
 
 } // namespace textdice::ui

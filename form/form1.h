@@ -1,0 +1,139 @@
+// Form1, the program's one window, as data: every control with its caption,
+// geometry in twips and tab index, the window's caption and client size, the
+// controls' font and the output box's colour. No toolkit here: each front end
+// (Qt, Win32, the web page) draws this one table and wires its buttons through
+// Form1Click.
+#pragma once
+
+#include "engine/roll_list.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace textdice::form {
+
+// Twips, the form design's unit: 1440 to the inch, so 15 to a pixel at 96 dpi.
+inline constexpr int TwipsPerInch = 1440;
+inline constexpr int StandardDpi = 96;
+
+// Twips to pixels at dpi dots per inch, to the nearest pixel: the one
+// conversion that all geometry goes through. At 96 dpi these are Qt's
+// device-independent pixels and CSS pixels alike.
+constexpr int PixelsFromTwips(int twips, int dpi = StandardDpi) {
+    return (twips * dpi + TwipsPerInch / 2) / TwipsPerInch;
+}
+
+enum class ControlKind : std::uint8_t { Label, TextBox, CommandButton };
+
+// What a click on a command button does.
+enum class ClickAction : std::uint8_t { None, Roll, End };
+
+struct Control {
+    std::string_view Name;
+    ControlKind Kind;
+    std::u16string_view Caption;  // a label's or button's caption, a text box's initial text
+    int Left, Top, Width, Height; // in twips, in the client area
+    int TabIndex;
+    ClickAction OnClick = ClickAction::None;
+    DiceKind Roll = DiceKind::OneD6;          // the kind a Roll button asks for
+    std::u16string_view AccessibleName = u""; // for assistive technology, where the caption says nothing
+    std::string_view DescribedBy = "";        // the control whose caption describes this one
+    bool Centered = false;                    // a label's text is centred
+};
+
+inline constexpr std::u16string_view Form1Caption = u"ポルメナ";
+inline constexpr int Form1ClientWidth = 7344; // twips
+inline constexpr int Form1ClientHeight = 2628;
+// Where the design placed the client area on the screen; a front end may
+// leave placement to the system instead.
+inline constexpr int Form1ClientLeft = 1020;
+inline constexpr int Form1ClientTop = 2856;
+
+// Every control's font: a Japanese gothic at 9 points, normal weight.
+struct FontSpec {
+    std::u16string_view Face;
+    int PointSize;
+    int Weight;  // 400 is normal
+    int CharSet; // 128: Japanese (Shift JIS)
+};
+inline constexpr FontSpec ControlFont{u"ＭＳ ゴシック", 9, 400, 128};
+
+// Stand-ins for the face where a system lacks it, tried in order: the faces
+// Windows has under other names, then the Japanese gothics of Linux
+// (IPAGothic first: it is drawn to the same metrics).
+inline constexpr std::array<std::u16string_view, 5> ControlFontSubstitutes{
+    u"MS Gothic", u"Yu Gothic", u"Meiryo", u"IPAGothic", u"Noto Sans CJK JP"};
+
+struct Rgb {
+    std::uint8_t Red, Green, Blue;
+};
+// Text2, the output, is silver: the only sign that it is not for typing. All
+// other colours are the system's.
+inline constexpr Rgb OutputBackground{192, 192, 192};
+
+// From the top of the window to the bottom. The wide gaps are ideographic spaces.
+// One control a row or two, as the table reads.
+// clang-format off
+inline constexpr std::array<Control, 8> Form1Controls{{
+    {.Name = "Label1", .Kind = ControlKind::Label, .Caption = u"テキストからポルメナ　Ver.1.01　ぬめろ",
+     .Left = 480, .Top = 120, .Width = 6372, .Height = 252, .TabIndex = 6, .Centered = true},
+    {.Name = "Text1", .Kind = ControlKind::TextBox, .Caption = u"",
+     .Left = 360, .Top = 480, .Width = 6612, .Height = 612, .TabIndex = 4,
+     .AccessibleName = u"入力文字列", .DescribedBy = "Label2"},
+    {.Name = "Label2", .Kind = ControlKind::Label, .Caption = u"↑　任意の文字列を入力後、望むダイスのボタンを押して下さい",
+     .Left = 360, .Top = 1200, .Width = 6612, .Height = 252, .TabIndex = 7, .Centered = true},
+    {.Name = "Command1", .Kind = ControlKind::CommandButton, .Caption = u"1D6",
+     .Left = 360, .Top = 1560, .Width = 1092, .Height = 372, .TabIndex = 0,
+     .OnClick = ClickAction::Roll, .Roll = DiceKind::OneD6},
+    {.Name = "Command2", .Kind = ControlKind::CommandButton, .Caption = u"2D6",
+     .Left = 1680, .Top = 1560, .Width = 1092, .Height = 372, .TabIndex = 1,
+     .OnClick = ClickAction::Roll, .Roll = DiceKind::TwoD6},
+    {.Name = "Command3", .Kind = ControlKind::CommandButton, .Caption = u"1D10",
+     .Left = 3000, .Top = 1560, .Width = 1092, .Height = 372, .TabIndex = 2,
+     .OnClick = ClickAction::Roll, .Roll = DiceKind::OneD10},
+    {.Name = "Command4", .Kind = ControlKind::CommandButton, .Caption = u"終了",
+     .Left = 5880, .Top = 1560, .Width = 1092, .Height = 372, .TabIndex = 3,
+     .OnClick = ClickAction::End},
+    {.Name = "Text2", .Kind = ControlKind::TextBox, .Caption = u"",
+     .Left = 360, .Top = 2160, .Width = 6612, .Height = 264, .TabIndex = 5,
+     .AccessibleName = u"ダイスの結果"},
+}};
+// clang-format on
+
+// The box that a roll reads and the box that it fills.
+inline constexpr std::string_view InputBoxName = "Text1";
+inline constexpr std::string_view OutputBoxName = "Text2";
+
+// The control of that name.
+// Asked at compile time, a name that is not there fails the build.
+// (Plain loops here and below: the web build's libc++ lacks the ranges algorithms.)
+[[noreturn]] inline void NoSuchControl() { std::abort(); }
+constexpr const Control &ControlNamed(std::string_view name) {
+    for (const Control &control : Form1Controls) {
+        if (control.Name == name) {
+            return control;
+        }
+    }
+    NoSuchControl();
+}
+
+// The controls in tab order (ascending tab index); the first one has the
+// focus at start. Labels are listed too: a front end skips what cannot
+// take focus.
+constexpr std::array<const Control *, Form1Controls.size()> ControlsInTabOrder() {
+    std::array<const Control *, Form1Controls.size()> order{};
+    for (std::size_t i = 0; i < order.size(); ++i) { // insertion by tab index
+        std::size_t at = i;
+        for (; at > 0 && order[at - 1]->TabIndex > Form1Controls[i].TabIndex; --at) {
+            order[at] = order[at - 1];
+        }
+        order[at] = &Form1Controls[i];
+    }
+    return order;
+}
+
+} // namespace textdice::form
