@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The built window driven as a user drives it, under a virtual X server with a
 # window manager: real key and mouse events in, Text2 read back through the
-# clipboard, compared with textdice-roll on the same text.
-# Usage: window_end_to_end.sh TEXTDICE TEXTDICE-ROLL
+# clipboard, compared with textdice-roll on the same text. Geometry comes from
+# the form table (form_table), the texts from tests/data/window_texts.txt.
+# Every step waits for what it must change, with a deadline, and repeats an
+# input that the window did not see: a busy machine may drop one.
+# Usage: window_end_to_end.sh TEXTDICE TEXTDICE-ROLL FORM-TABLE
 set -euo pipefail
 textdice=$1
 roller=$2
+form_table=$3
+texts_file="$(dirname "$0")/data/window_texts.txt"
 
 for tool in Xvfb openbox xdotool xclip; do
     command -v "$tool" >/dev/null || { echo "missing $tool: scripts/test.sh installs it" >&2; exit 1; }
@@ -24,12 +29,12 @@ fail() {
     exit 1
 }
 
-# Waits up to five seconds for a command to succeed.
-eventually() {
-    local tries=50
+# Runs a command until it succeeds, for at most $1 seconds.
+within() {
+    local deadline=$((SECONDS + $1))
+    shift
     until "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
     done
 }
@@ -37,7 +42,7 @@ eventually() {
 # The X server picks a free display and reports it.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
-eventually test -s "$work/display" || fail "Xvfb did not start"
+within 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -45,100 +50,103 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-eventually window_manager_ready || fail "openbox did not start"
+within 10 window_manager_ready || fail "openbox did not start"
 
-# Control centres in window pixels, from the form's layout in twips (15 to a pixel).
-centre() { echo $((($1 + $3 / 2) / 15)) $((($2 + $4 / 2) / 15)); }
-read -r text1_x text1_y < <(centre 360 480 6612 612)
-read -r text2_x text2_y < <(centre 360 2160 6612 264)
-declare -A button_x
-read -r button_x[1D6] button_y < <(centre 360 1560 1092 372)
-read -r button_x[2D6] _ < <(centre 1680 1560 1092 372)
-read -r button_x[1D10] _ < <(centre 3000 1560 1092 372)
-read -r exit_x _ < <(centre 5880 1560 1092 372)
+# Control centres in window pixels, from the form table.
+declare -A x y
+while read -r name _ left top width height _; do
+    x[$name]=$((left + width / 2))
+    y[$name]=$((top + height / 2))
+    [ "$name" = Form1 ] && client_width=$width
+done < <("$form_table")
+declare -A button=([1D6]=Command1 [2D6]=Command2 [1D10]=Command3)
 
 start_window() {
     "$textdice" 2>"$work/stderr" &
     app=$!
     pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ポルメナ$' | head -n1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ポルメナ$' | head -n1)
     [ -n "$window" ] || fail "the window did not appear"
 }
 
-# Each step is given time to reach the window before the next, as a person's would.
-click() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.2
-}
+click() { xdotool mousemove --window "$window" "${x[$1]}" "${y[$1]}" click 1; }
 
 # Expects the window's process to end by itself with status 0.
 expect_clean_exit() {
-    eventually bash -c "! kill -0 $app" || fail "$1 did not end the program"
+    within 20 bash -c "! kill -0 $app" || fail "$1 did not end the program"
     local status=0
     wait "$app" || status=$?
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1 ended the program with status $status"; }
 }
 
-# A box's text as a user reads it: select all, copy, paste elsewhere. After a
-# keymap change (typing Japanese remaps a key) the window may miss the first
-# keys while it reloads its keymap, so the copy is tried again, as a person would.
+# A box's text as a user reads it: select all, copy, paste elsewhere. The copy
+# is repeated until the clipboard changes.
 copied() { [ "$(xclip -o -selection clipboard)" != "clipboard before copy" ]; }
 read_box() {
-    printf 'clipboard before copy' | xclip -selection clipboard >/dev/null 2>&1 # it stays, serving
     local attempt
-    for attempt in 1 2 3; do
-        click "$1" "$2"
-        xdotool key --delay 50 ctrl+a ctrl+c
-        if eventually copied; then
+    for attempt in $(seq 10); do
+        printf 'clipboard before copy' | xclip -selection clipboard >/dev/null 2>&1 # it stays, serving
+        click "$1"
+        xdotool key --delay 30 ctrl+a ctrl+c
+        if within 3 copied; then
             xclip -o -selection clipboard
             return 0
         fi
     done
-    fail "nothing was copied from the box at $1,$2"
+    fail "nothing was copied from $1"
 }
-read_output() { read_box "$text2_x" "$text2_y"; }
+box_holds() { [ "$(read_box "$1")" = "$2" ]; }
 
-# Waits, as a user looking at the window would, for Text2 to show the expected
-# text: a slow build (the sanitizers') may take a moment over a click.
-expect_output() {
-    local expected=$1 what=$2 shown attempt
-    for attempt in $(seq 10); do
-        shown=$(read_output)
-        [ "$shown" = "$expected" ] && return 0
-        sleep 0.3
+# Replaces a box's text with what a user types, until the box holds it.
+# Characters beyond the keymap are typed by remapping a key for each one:
+# slowly, so that the window sees each mapping before its key.
+type_into() {
+    local box=$1 text=$2 attempt
+    for attempt in $(seq 5); do
+        click "$box"
+        xdotool key --delay 30 ctrl+a BackSpace
+        xdotool type --delay 120 "$text"
+        within 5 box_holds "$box" "$text" && return 0
     done
-    fail "$what: window shows '$shown', expected '$expected'"
+    fail "typed '$text', $box holds '$(read_box "$box")'"
+}
+
+# Presses a button and waits for Text2 to show the expected text. Text2 first
+# gets a mark typed into it (it is editable), so a lost click shows as the mark
+# still there, and the click is made again.
+press_and_expect() {
+    local control=$1 expected=$2 what=$3 attempt shown
+    type_into Text2 "-"
+    for attempt in $(seq 5); do
+        click "$control"
+        if within 5 box_holds Text2 "$expected"; then
+            return 0
+        fi
+        shown=$(read_box Text2)
+        [ "$shown" = "-" ] || fail "$what: window shows '$shown', expected '$expected'"
+    done
+    fail "$what: the click never reached the window"
 }
 
 start_window
 checks=0
-for text in abcde "あいうえお" "ドラゴンの巣 3" "ｱｲｳｴｵ" "abc"; do
-    click "$text1_x" "$text1_y"
-    xdotool key --delay 50 ctrl+a BackSpace
-    # Characters beyond the keymap are typed by remapping a key for each one:
-    # slowly, so that the window sees each mapping before its key. Restoring the
-    # keymap at the end makes the window reload its own, during which a slow
-    # build can miss a click: give it that moment.
-    xdotool type --delay 150 "$text"
-    sleep 1
-    typed=$(read_box "$text1_x" "$text1_y")
-    [ "$typed" = "$text" ] || fail "typed '$text', Text1 holds '$typed'"
+while IFS= read -r text; do
+    type_into Text1 "$text"
     for kind in 1D6 2D6 1D10; do
-        click "${button_x[$kind]}" "$button_y"
-        expect_output "$("$roller" "$kind" "$text" || true)" "$kind for '$text' (expected: textdice-roll's line)"
+        press_and_expect "${button[$kind]}" "$("$roller" "$kind" "$text" || true)" \
+            "$kind for '$text' (expected: textdice-roll's line)"
         checks=$((checks + 1))
     done
-done
-expect_output "文字列は５文字以上必要です。" "a short text"
+done <"$texts_file"
 
-click "$exit_x" "$button_y"
+click Command4
 expect_clean_exit "終了"
 checks=$((checks + 1))
 
 start_window
 # The close box, at the right of the title bar that openbox puts above the window.
 read -r _ right top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
-click $((490 + right - 10)) $((-top / 2))
+xdotool mousemove --window "$window" $((client_width + right - 10)) $((-top / 2)) click 1
 expect_clean_exit "the close box"
 checks=$((checks + 1))
 
