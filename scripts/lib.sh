@@ -15,10 +15,11 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 # Packages that the tests need besides (the benchmarks are built with them): the
 # test frameworks, a virtual X server with a window manager and input tools,
 # and the desktop entry's validator.
-TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils desktop-file-utils)
+TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils desktop-file-utils)
 
-# The sanitizer and fuzz builds' compiler and the static analysers.
-ANALYSIS_PACKAGES=(clang libclang-rt-14-dev clang-tidy clang-format cppcheck)
+# The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
+# source for libc++), and the static analysers.
+ANALYSIS_PACKAGES=(clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest clang-tidy clang-format cppcheck)
 
 # Installs whichever of the given packages are missing: as root, through sudo, or
 # else prints the apt-get line to run and fails.
@@ -43,12 +44,11 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# Configures (once) and builds a CMake tree: build_tree DIR [cmake options...]
+# Configures and builds a CMake tree: build_tree DIR [cmake options...]. The
+# options are given on every run, so a tree never keeps another script's.
 build_tree() {
     local dir=$1
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
-    fi
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$JOBS"
 }

@@ -32,8 +32,8 @@ int main() {
         const std::string_view kind = KindName(control.Kind);
         std::printf("%.*s %.*s %d %d %d %d %d\n", static_cast<int>(control.Name.size()), control.Name.data(),
                     static_cast<int>(kind.size()), kind.data(), PixelsFromTwips(control.Left),
-                    PixelsFromTwips(control.Top), PixelsFromTwips(control.Width), PixelsFromTwips(control.Height),
-                    control.TabIndex);
+                    PixelsFromTwips(control.Top), PixelsFromTwips(control.Width),
+                    PixelsFromTwips(control.Height), control.TabIndex);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

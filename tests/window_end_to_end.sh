@@ -12,7 +12,7 @@ roller=$2
 form_table=$3
 texts_file="$(dirname "$0")/data/window_texts.txt"
 
-for tool in Xvfb openbox xdotool xclip; do
+for tool in Xvfb openbox xdotool xclip xmodmap; do
     command -v "$tool" >/dev/null || { echo "missing $tool: scripts/test.sh installs it" >&2; exit 1; }
 done
 
@@ -51,6 +51,24 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 within 10 window_manager_ready || fail "openbox did not start"
+
+# Every character of the texts gets a key of its own before the window starts.
+# Otherwise xdotool remaps a key for each character beyond the keymap and
+# restores the map afterwards, and a window busy reloading its keymap can drop
+# the click that follows.
+map_keys() {
+    local free=() char keysyms=()
+    mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }' | sort -rn)
+    while IFS= read -r char; do
+        keysyms+=("$(printf 'U%04X' "'$char")")
+    done < <(grep -o . "$texts_file" | sort -u | LC_ALL=C.UTF-8 grep -v '^[ -~]$')
+    [ "${#free[@]}" -ge "${#keysyms[@]}" ] || fail "not enough free keycodes for the texts"
+    local i
+    for i in "${!keysyms[@]}"; do
+        echo "keycode ${free[$i]} = ${keysyms[$i]}"
+    done | xmodmap -
+}
+LC_ALL=C.UTF-8 map_keys
 
 # Control centres in window pixels, from the form table.
 declare -A x y
@@ -98,14 +116,12 @@ read_box() {
 box_holds() { [ "$(read_box "$1")" = "$2" ]; }
 
 # Replaces a box's text with what a user types, until the box holds it.
-# Characters beyond the keymap are typed by remapping a key for each one:
-# slowly, so that the window sees each mapping before its key.
 type_into() {
     local box=$1 text=$2 attempt
     for attempt in $(seq 5); do
         click "$box"
         xdotool key --delay 30 ctrl+a BackSpace
-        xdotool type --delay 120 "$text"
+        xdotool type --delay 50 "$text"
         within 5 box_holds "$box" "$text" && return 0
     done
     fail "typed '$text', $box holds '$(read_box "$box")'"
