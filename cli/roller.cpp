@@ -175,14 +175,17 @@ bool Roller::Flush() {
     if (failed_) {
         return false;
     }
-    if (const std::error_code error = out_.Write(answers_)) {
-        Fail("cannot write the results: " + error.message());
-        return false;
+    if (!answers_.empty()) {
+        if (const std::error_code error = out_.Write(answers_)) {
+            Fail("cannot write the results: " + error.message());
+            return false;
+        }
+        answers_.clear();
     }
-    answers_.clear();
-    // Nowhere is left to say that writing a message failed.
-    static_cast<void>(err_.Write(messages_));
-    messages_.clear();
+    if (!messages_.empty()) {
+        static_cast<void>(err_.Write(messages_)); // nowhere is left to say that this failed
+        messages_.clear();
+    }
     return true;
 }
 
@@ -190,9 +193,9 @@ void Roller::Fail(std::string_view message) {
     failed_ = true;
     worst_ = RollerOutcome::BadInput;
     answers_.clear();
+    messages_.append("textdice-roll: ").append(message).push_back('\n');
     static_cast<void>(err_.Write(messages_));
     messages_.clear();
-    static_cast<void>(err_.Write(std::string("textdice-roll: ").append(message).append("\n")));
 }
 
 } // namespace textdice
