@@ -5,6 +5,7 @@
 #include <climits>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -16,6 +17,13 @@ namespace {
 
 // One call of read(2) or write(2); Windows' C library takes an unsigned count.
 constexpr std::size_t MaxTransfer = INT_MAX / 2;
+
+int Binary(int descriptor) {
+#ifdef _WIN32
+    _setmode(descriptor, _O_BINARY);
+#endif
+    return descriptor;
+}
 
 long ReadOnce(int descriptor, char *data, std::size_t size) {
 #ifdef _WIN32
@@ -34,6 +42,10 @@ long WriteOnce(int descriptor, const char *data, std::size_t size) {
 }
 
 } // namespace
+
+FileInput::FileInput(int descriptor) : descriptor_(Binary(descriptor)) {}
+
+FileOutput::FileOutput(int descriptor) : descriptor_(Binary(descriptor)) {}
 
 ReadResult FileInput::Read(std::span<char> buffer) {
     for (;;) {

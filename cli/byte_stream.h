@@ -44,10 +44,11 @@ protected:
 };
 
 // An open file descriptor (0, 1 or 2), read and written without a buffer of
-// its own: the roller gathers its output and writes it in large pieces.
+// its own: the roller gathers its output and writes it in large pieces. Bytes
+// pass unchanged, also on Windows (no CR LF for LF, no end of input at ^Z).
 class FileInput final : public ByteInput {
 public:
-    explicit FileInput(int descriptor) : descriptor_(descriptor) {}
+    explicit FileInput(int descriptor);
     ReadResult Read(std::span<char> buffer) override;
 
 private:
@@ -56,7 +57,7 @@ private:
 
 class FileOutput final : public ByteOutput {
 public:
-    explicit FileOutput(int descriptor) : descriptor_(descriptor) {}
+    explicit FileOutput(int descriptor);
     std::error_code Write(std::string_view bytes) override;
 
 private:

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <utf8.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -100,7 +102,7 @@ void PrintTo(const Outcome &run, std::ostream *os) {
 
 // textdice-roll in this process, with input in pieces of pieceSize.
 Outcome RunInProcess(std::vector<std::string> arguments, std::string input,
-                 std::size_t pieceSize = std::string::npos) {
+                     std::size_t pieceSize = std::string::npos) {
     TextInput in(std::move(input), pieceSize);
     TextOutput out;
     TextOutput err;
@@ -252,6 +254,9 @@ TEST(DiceKindFromName, AcceptsTheCaptionsInEitherCase) {
     }
 }
 
+// The program's own runs need a POSIX shell, /dev/full and the like.
+#ifndef _WIN32
+
 // The built program, run by bash in a folder of its own as a script would run it.
 class RollerProgram : public testing::Test {
 protected:
@@ -387,6 +392,8 @@ TEST_F(RollerProgram, HelpIsOneUsageBlock) {
     EXPECT_TRUE(help.out.starts_with(UsageLines.substr(0, UsageLines.find("Try")))) << help.out;
     EXPECT_EQ(help.out.find("usage:", 1), std::string::npos) << help.out;
 }
+
+#endif
 
 } // namespace
 } // namespace textdice
