@@ -87,6 +87,7 @@ struct Options {
 enum class Request : std::uint8_t { Help, Version };
 
 struct UsageError {
+    // cppcheck-suppress unusedStructMember ; read through std::get_if
     std::string message;
 };
 

@@ -106,6 +106,7 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
     struct Known {
         std::string_view folded;
         Form form;
+        // cppcheck-suppress unusedStructMember ; read through the entry that ranges::find returns
         std::string_view name;
     };
     static constexpr std::array<Known, 4> Unicode{{

@@ -23,6 +23,7 @@ constexpr unsigned EucJpCodePage = 20932;
 unsigned CodePageFromName(std::string_view folded) {
     struct Alias {
         std::string_view folded;
+        // cppcheck-suppress unusedStructMember ; read through the entry that ranges::find returns
         unsigned codePage;
     };
     static constexpr std::array<Alias, 7> Aliases{{

@@ -55,7 +55,7 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
     } else if (!kind_) {
         if (const auto seed = SeedFromText(*text)) {
             std::array<char, 8> digits{};
-            const auto end = std::to_chars(digits.begin(), digits.end(), *seed).ptr;
+            auto *const end = std::to_chars(digits.begin(), digits.end(), *seed).ptr;
             answers_.append(digits.data(), end);
         } else {
             outcome = RollerOutcome::TooShort;

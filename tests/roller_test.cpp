@@ -119,7 +119,7 @@ TEST(RollerLines, AnswersDoNotDependOnHowTheInputIsCut) {
     const std::string mixed = "abcde\r\nあいうえお\n\xF0\x9D\x94\xB8\xF0\x9D\x94\xB8\xF0\x9D\x94\xB8\n"
                               "ab\xFF\xFE"
                               "cd\r\nabcd\r\nabcd\r\r\n\xE3\x81";
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         // A character above U+FFFF is two units; a final CR is dropped, one before it is text.
         {{"--seed"},
          "\xEF\xBB\xBF" + mixed,
@@ -312,7 +312,7 @@ TEST_F(RollerProgram, CommandLines) {
         }
         return lines;
     }();
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"ROLL 1d6 abcde bacde", "", {Lines({Abcde1D6, Abcde1D6}), "", 0}},
         {"ROLL 1D6 abcde abc", "", {Lines({Abcde1D6, TooShort}), "", 1}},
         {"ROLL 1D6",
