@@ -102,6 +102,14 @@ std::string FoldedEncodingName(std::string_view name) {
     return folded;
 }
 
+bool EndsLinesInLineFeed(Decoder &decoder) {
+    constexpr std::string_view LineEnd = "\r\n";
+    std::array<char16_t, 4> units{};
+    const Decoder::Step step = decoder.Decode(LineEnd, units);
+    return !step.invalid && step.read == LineEnd.size() &&
+           std::u16string_view(units.data(), step.written) == u"\r\n";
+}
+
 std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std::string &whyNot) {
     struct Known {
         std::string_view folded;

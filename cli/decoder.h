@@ -42,6 +42,10 @@ protected:
 // names as people write them: "utf_16le" and "UTF-16LE" are both UTF16LE.
 std::string FoldedEncodingName(std::string_view name);
 
+// Whether a fresh decoder reads the bytes CR LF as the units CR LF: lines
+// are found at the byte LF before decoding, which UTF-32 for one rules out.
+bool EndsLinesInLineFeed(Decoder &decoder);
+
 // The system's converter for an encoding whose lines end in the byte LF
 // (CP932, EUC-JP and other ASCII-compatible encodings); nothing, with the
 // reason in whyNot, when the system does not know the name or the encoding

@@ -119,12 +119,7 @@ std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &w
         return nullptr;
     }
     auto decoder = std::make_unique<CodePageDecoder>(codePage);
-    // Lines are found at the byte LF, before decoding.
-    constexpr std::string_view LineEnd = "\r\n";
-    std::array<char16_t, 4> units{};
-    const Decoder::Step step = decoder->Decode(LineEnd, units);
-    if (step.invalid || step.read != LineEnd.size() ||
-        std::u16string_view(units.data(), step.written) != u"\r\n") {
+    if (!EndsLinesInLineFeed(*decoder)) {
         whyNot = "not supported: its lines do not end in the byte LF";
         return nullptr;
     }
