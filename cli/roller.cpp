@@ -129,7 +129,9 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
         const std::size_t size = held + read.size;
         std::size_t position = 0;
         if (!decoder) {
-            if (size < InputEncoding::MarkSize && !ended) {
+            // A mark has no LF: a short first line on a terminal is answered at once.
+            if (size < InputEncoding::MarkSize && !ended &&
+                std::memchr(bytes.data(), '\n', size) == nullptr) {
                 held = size;
                 continue;
             }

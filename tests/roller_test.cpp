@@ -191,7 +191,7 @@ TEST(RollerLines, AVeryLongLineIsOneRequest) {
 // A terminal hands over one line at a time: every answer must be out before
 // the roller waits for the next line, not held until the end of input.
 TEST(RollerLines, AnswersEachLineBeforeReadingTheNext) {
-    TextInput in("abcde\nab\n", 6);
+    TextInput in("a\nabcde\n", 2); // a first line shorter than a byte order mark, too
     TextOutput out;
     TextOutput err;
     std::vector<std::string> outputSeenAtEachRead;
@@ -199,8 +199,9 @@ TEST(RollerLines, AnswersEachLineBeforeReadingTheNext) {
     Roller roller(DiceKind::OneD6, out, err);
     roller.RollLines(in, InputEncoding());
     EXPECT_EQ(roller.ExitStatus(), 1);
+    const std::string first = Lines({TooShort});
     EXPECT_EQ(outputSeenAtEachRead,
-              (std::vector<std::string>{"", Lines({Abcde1D6}), Lines({Abcde1D6, TooShort})}));
+              (std::vector<std::string>{"", first, first, first, first + Lines({Abcde1D6})}));
 }
 
 TEST(RollerLines, AFailedWriteStopsTheRunWithOneMessage) {
