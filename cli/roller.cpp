@@ -73,7 +73,7 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
 }
 
 void Roller::RollTexts(std::span<const std::string> texts, std::size_t firstArgument) {
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < texts.size() && FlushWhenFull(); ++i) {
         const char *const begin = texts[i].data();
         const char *const end = begin + texts[i].size();
         if (utf8::find_invalid(begin, end) != end) {
@@ -107,9 +107,11 @@ void Roller::FinishLine(LineText &line, std::size_t number, const InputEncoding 
             .push_back('\n');
     }
     line = LineText();
-    if (answers_.size() >= PieceSize || messages_.size() >= PieceSize) {
-        Flush();
-    }
+    FlushWhenFull();
+}
+
+bool Roller::FlushWhenFull() {
+    return (answers_.size() < PieceSize && messages_.size() < PieceSize) || Flush();
 }
 
 void Roller::RollLines(ByteInput &in, InputEncoding encoding) {

@@ -71,6 +71,8 @@ private:
     // both streams on one file, a message follows the answers before its line.
     // False once a write has failed (which err has been told).
     bool Flush();
+    // Flushes once the answers or messages have grown to a read's size.
+    bool FlushWhenFull();
     void Fail(std::string_view message);
 
     std::optional<DiceKind> kind_;
