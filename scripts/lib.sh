@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Packages that building the program needs.
-BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libcli11-dev libutfcpp-dev qt6-base-dev qt6-qpa-plugins
+BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libutfcpp-dev qt6-base-dev qt6-qpa-plugins
     fonts-ipafont-gothic)
 
 # Packages that the benchmarks need to build: Google Benchmark, and the X
