@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds textdice and runs every check: the test suite, the same suite built
-# with the sanitizers, the fuzz targets, and the static analysers. Stops at the
-# first failure.
+# Builds textdice and runs every check: the test suite, the web page in a
+# browser, the same suite built with the sanitizers, the fuzz targets, and the
+# static analysers. Stops at the first failure.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ANALYSIS_PACKAGES[@]}"
 cd "$ROOT"
@@ -13,6 +13,9 @@ sources() { git -C "$ROOT" ls-files "$@"; }
 step "build and test suite"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$ROOT/build-test" --output-on-failure --parallel "$JOBS"
+
+step "the web page, built with emscripten and driven in headless Chromium"
+"$ROOT/scripts/test-web.sh" "$ROOT/build-test"
 
 step "the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ build_tree "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_SANITIZE=ON
@@ -49,7 +52,7 @@ done
 
 step "static analysis"
 mapfile -t cxx_files < <(sources 'engine/*.cpp' 'engine/*.h' 'runtime/*.cpp' 'runtime/*.h' 'cli/*.cpp' 'cli/*.h' \
-    'ui/*.cpp' 'ui/*.h' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp')
+    'ui/*.cpp' 'ui/*.h' 'web/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp')
 clang-format --dry-run --Werror "${cxx_files[@]}"
 echo "clang-format: clean"
 mapfile -t tidy_files < <(printf '%s\n' "${cxx_files[@]}" | grep '\.cpp$' | grep -v '^fuzz/')
@@ -59,7 +62,7 @@ run-clang-tidy -p "$ROOT/build-fuzz" -quiet "$ROOT"/fuzz/*.cpp >"$fuzz_work/tidy
     { grep -E 'warning:|error:' "$fuzz_work/tidy-fuzz.log" || tail -n 40 "$fuzz_work/tidy-fuzz.log"; exit 1; }
 echo "clang-tidy: clean"
 cppcheck --enable=warning,performance,portability,style --std=c++20 --library=googletest --library=qt \
-    --error-exitcode=1 --inline-suppr --quiet -I engine -I runtime -I cli -I ui engine runtime cli ui tests fuzz bench
+    --error-exitcode=1 --inline-suppr --quiet -I engine -I runtime -I cli -I ui engine runtime cli ui web tests fuzz bench
 echo "cppcheck: clean"
 
 step "every check passed"

@@ -3,7 +3,7 @@
 // and Text2 replaced whole, and the focus stays where it is.
 "use strict";
 
-TextdiceEngine().then((engine) => {
+TextdiceEngine().ready.then((engine) => {
     const page = engine._textdice_new(); // the page's one generator
     const form = document.getElementById("Form1");
     const input = document.getElementById("Text1");

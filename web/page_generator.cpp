@@ -8,7 +8,7 @@
 
 #include <utf8.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -99,49 +99,52 @@ std::string Style() {
     return css.str();
 }
 
+// name="value", after a blank.
+std::string Attribute(std::string_view name, std::string_view value) {
+    return " " + std::string(name) + "=\"" + Escaped(value) + '"';
+}
+
 // The controls top to bottom, as the table lists them, so that a screen reader
 // reads them in the window's order; tabindex gives the keyboard the table's
 // tab order, and the first in it has the focus at load.
 std::string Markup() {
-    const form::Control *first = nullptr;
-    for (const form::Control *control : form::ControlsInTabOrder()) {
-        if (control->Kind != form::ControlKind::Label) {
-            first = control;
-            break;
-        }
-    }
+    constexpr auto order = form::ControlsInTabOrder();
+    const form::Control *first = *std::ranges::find_if(
+        order, [](const form::Control *control) { return control->Kind != form::ControlKind::Label; });
     std::ostringstream html;
     html << "<main id=\"Form1\">\n";
     for (const form::Control &control : form::Form1Controls) {
         const std::string caption = Escaped(control.Caption);
-        std::string common = "id=\"" + std::string(control.Name) + "\"";
+        std::string attributes = Attribute("id", control.Name);
         if (control.Kind != form::ControlKind::Label) {
-            common += " tabindex=\"" + std::to_string(control.TabIndex + 1) + "\""; // 0 would mean "last"
+            attributes += Attribute("tabindex", std::to_string(control.TabIndex + 1)); // 0 would mean "last"
         }
         if (!control.AccessibleName.empty()) {
-            common += " aria-label=\"" + Escaped(control.AccessibleName) + "\"";
+            attributes += Attribute("aria-label", Utf8(control.AccessibleName));
         }
         if (!control.DescribedBy.empty()) {
-            common += " aria-describedby=\"" + std::string(control.DescribedBy) + "\"";
+            attributes += Attribute("aria-describedby", control.DescribedBy);
         }
         if (&control == first) {
-            common += " autofocus";
+            attributes += " autofocus";
         }
         switch (control.Kind) {
         case form::ControlKind::Label:
-            html << "<div " << common << ">" << caption << "</div>\n";
+            html << "<div" << attributes << ">" << caption << "</div>\n";
             break;
         case form::ControlKind::TextBox:
             // A phone must not change what the user typed: no capitals, no corrections.
-            html << "<input " << common << " type=\"text\" value=\"" << caption
-                 << "\" autocomplete=\"off\" autocapitalize=\"off\" spellcheck=\"false\">\n";
+            html << "<input" << attributes << Attribute("type", "text")
+                 << Attribute("value", Utf8(control.Caption)) << Attribute("autocomplete", "off")
+                 << Attribute("autocapitalize", "off") << Attribute("spellcheck", "false") << ">\n";
             break;
         case form::ControlKind::CommandButton:
-            html << "<button " << common << " type=\"button\"";
+            html << "<button" << attributes << Attribute("type", "button");
             if (control.OnClick == form::ClickAction::Roll) {
-                html << " data-action=\"roll\" data-kind=\"" << static_cast<int>(control.Roll) << "\"";
+                html << Attribute("data-action", "roll")
+                     << Attribute("data-kind", std::to_string(static_cast<int>(control.Roll)));
             } else if (control.OnClick == form::ClickAction::End) {
-                html << " data-action=\"end\"";
+                html << Attribute("data-action", "end");
             }
             html << ">" << caption << "</button>\n";
             break;
