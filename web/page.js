@@ -43,13 +43,12 @@ TextdiceEngine().ready.then((engine) => {
         announce.textContent = ended.textContent;
     }
 
-    for (const button of form.querySelectorAll("button[data-action]")) {
+    for (const button of form.querySelectorAll("button[data-action=end]")) {
+        button.addEventListener("click", () => end());
+    }
+    for (const button of form.querySelectorAll("button[data-action=roll]")) {
         const kind = Number(button.dataset.kind);
         button.addEventListener("click", () => {
-            if (button.dataset.action === "end") {
-                end();
-                return;
-            }
             const line = rollRequest(input.value, kind);
             if (line === null) {
                 end("実行時エラーのため、ポルメナは終了しました。ページを再読み込みすると、もう一度始まります。");
