@@ -253,7 +253,8 @@ class Form(PageTest):
 
     def test_first_focus_tab_order_and_space_at_start(self):
         order = self.focusable()
-        self.assertEqual(self.active(), order[0])
+        # The browser gives the autofocus control the focus when it first draws the page.
+        self.wait_until(lambda: self.active() == order[0], "the focus on %s" % order[0])
         visited = [self.active()]
         for _ in order[1:]:
             self.keys(Keys.TAB)
@@ -261,6 +262,7 @@ class Form(PageTest):
         self.assertEqual(visited, order)
         # Back to the first: Space presses it, and the empty input is too short.
         self.open(page_url())
+        self.wait_until(lambda: self.active() == order[0], "the focus on %s after a reload" % order[0])
         self.keys(Keys.SPACE)
         message = roller_line("1D6", "")
         self.wait_until(lambda: self.value("Text2") == message, "Space on the first button to roll")
