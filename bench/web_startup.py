@@ -44,7 +44,8 @@ def main():
     for name in pages:
         print("%-9s median %.1f ms to the first possible roll (%s)" % (
             name, medians[name], " ".join("%.1f" % t for t in times[name])))
-    print("ratio: %.2f (goal: within 1.3)" % (medians["textdice"] / medians["baseline"]))
+    print("ratio: %.2f (goal: within 1.3); of the fastest loads: %.2f (less moved by a busy machine)" % (
+        medians["textdice"] / medians["baseline"], min(times["textdice"]) / min(times["baseline"])))
 
 
 if __name__ == "__main__":
