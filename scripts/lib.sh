@@ -17,6 +17,11 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 # and the desktop entry's validator.
 TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils desktop-file-utils)
 
+# The web page's compiler (emscripten brings Node.js and the acorn parser that
+# its optimiser runs on), and the browser that its tests drive.
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium)
+
 # The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
 # source for libc++), and the static analysers.
 ANALYSIS_PACKAGES=(clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest clang-tidy clang-format cppcheck)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds textdice and runs every check: the test suite, the same suite built
-# with the sanitizers, the engine and roller built against libc++, the fuzz
-# targets, and the static analysers. Stops at the first failure.
+# Builds textdice and runs every check: the test suite, the web page in a
+# browser, the same suite built with the sanitizers, the engine built against
+# libc++, the fuzz targets, and the static analysers. Stops at the first failure.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ANALYSIS_PACKAGES[@]}"
 cd "$ROOT"
@@ -16,6 +16,9 @@ trap 'kill "${background[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 step "build and test suite"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_BUILD_BENCH=ON
 ctest --test-dir "$ROOT/build-test" --output-on-failure --parallel "$JOBS"
+
+step "the web page, built with emscripten and driven in headless Chromium"
+"$ROOT/scripts/test-web.sh" "$ROOT/build-test"
 
 step "the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ build_tree "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_SANITIZE=ON
