@@ -95,16 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (arguments.size() != 1 || input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF")) {
         return 0; // the line-for-line check below is UTF-8's
     }
-    const auto inputLines = SplitLines(input);
+    // A byte order mark is no part of the text: input that is only a mark has no lines.
+    std::string_view text = input;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    const auto inputLines = SplitLines(text);
     const auto outputLines = SplitLines(whole.out);
     Require(inputLines.size() == outputLines.size());
     bool anyBad = false;
     for (std::size_t i = 0; i < inputLines.size(); ++i) {
-        std::string_view line = inputLines[i];
-        if (i == 0 && line.starts_with("\xEF\xBB\xBF")) {
-            line.remove_prefix(3);
-        }
-        const bool valid = utf8::is_valid(line.begin(), line.end());
+        const bool valid = utf8::is_valid(inputLines[i].begin(), inputLines[i].end());
         anyBad = anyBad || !valid;
         Require(outputLines[i].empty() == !valid);
     }
