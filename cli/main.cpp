@@ -1,4 +1,5 @@
 // textdice-roll: the window's roll engine for scripts and batches.
+#include "cli/command.h"
 #include "cli/roller.h"
 
 #include <CLI/CLI.hpp>
@@ -61,7 +62,7 @@ int Run(int argc, char **argv) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int textdice::RollCommand(int argc, char **argv) {
     // Nothing below is expected to throw; if something does (out of memory),
     // say so and fail rather than abort.
     try {
@@ -71,3 +72,7 @@ int main(int argc, char **argv) {
         return ErrorStatus;
     }
 }
+
+#ifndef _WIN32 // Windows enters through wmain (main_win32.cpp), with UTF-16 arguments
+int main(int argc, char **argv) { return textdice::RollCommand(argc, argv); }
+#endif

@@ -1,0 +1,87 @@
+// textdice-roll.exe's entry. Windows hands the arguments over as UTF-16; the
+// command takes them in UTF-8, as on Linux, so no ANSI code page is involved.
+// Standard streams are binary: an LF stays an LF, and a Ctrl-Z byte is data,
+// not the end of input. On a console, UTF-8 is the code page for the run.
+#include "cli/command.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An argument in UTF-8. A lone surrogate has no UTF-8 form: it becomes a byte
+// that no UTF-8 text holds, so the command reports the argument as bad input,
+// as it reports an invalid argument on Linux.
+std::string Utf8FromArgument(const wchar_t *argument) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return "\xFF";
+    }
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.pop_back(); // the terminating NUL
+    return utf8;
+}
+
+// The console's code pages, as they were before the run.
+struct ConsoleCodePages {
+    UINT Input = GetConsoleCP();
+    UINT Output = GetConsoleOutputCP();
+
+    // Both are 0 when the process has no console (its streams are files or pipes).
+    [[nodiscard]] bool Attached() const { return Input != 0 && Output != 0; }
+    void Restore() const {
+        SetConsoleCP(Input);
+        SetConsoleOutputCP(Output);
+    }
+};
+
+// The code pages to put back when Ctrl+C or Ctrl+Break ends the run early.
+// The handler is given no context, so they wait here.
+ConsoleCodePages &SavedCodePages() {
+    static ConsoleCodePages saved;
+    return saved;
+}
+
+BOOL WINAPI RestoreOnInterrupt(DWORD /*event*/) {
+    SavedCodePages().Restore();
+    return FALSE; // and let the default handler end the program
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv) {
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(Utf8FromArgument(argv[i]));
+    }
+    std::vector<char *> pointers;
+    for (std::string &argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+
+    const ConsoleCodePages &before = SavedCodePages();
+    if (before.Attached()) {
+        SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
+        SetConsoleCP(CP_UTF8);
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    const int status = textdice::RollCommand(argc, pointers.data());
+    if (before.Attached()) {
+        std::fflush(nullptr); // the last UTF-8 bytes reach the console while it still reads them as such
+        before.Restore();
+    }
+    return status;
+}
