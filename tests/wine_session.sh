@@ -12,8 +12,9 @@ start_wine_session() {
     # No .NET or HTML engine: nothing here needs them, and Wine would offer to
     # download them.
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
+    mkdir -p "$WINEPREFIX"
     wine_server -p # persistent, until stop_wine_session
+    "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
     # Japanese Windows has the face; here it is the gothic that Debian installs.
     "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f \
         >/dev/null 2>&1 || fail "could not register the font replacement"
