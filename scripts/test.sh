@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds textdice and runs every check: the test suite, the same suite built
-# with the sanitizers, the fuzz targets, and the static analysers. Stops at the
-# first failure.
+# Builds textdice and runs every check: the test suite, the Windows edition's
+# suite under Wine, the same suite built with the sanitizers, the fuzz targets,
+# and the static analysers. Stops at the first failure.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ANALYSIS_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ANALYSIS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 cd "$ROOT"
 
 step() { printf '\n== %s\n' "$*"; }
@@ -13,6 +13,9 @@ sources() { git -C "$ROOT" ls-files "$@"; }
 step "build and test suite"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$ROOT/build-test" --output-on-failure --parallel "$JOBS"
+
+step "the Windows edition: cross-built with its ZIP, its suite under Wine"
+"$ROOT/scripts/test-windows.sh"
 
 step "the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ build_tree "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_SANITIZE=ON

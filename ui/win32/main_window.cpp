@@ -3,6 +3,7 @@
 #include "ui/win32/resource.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +21,9 @@ constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZ
 // Control ids start above IDOK and IDCANCEL, which the dialog keys (Enter,
 // Escape) send when no button has the focus.
 constexpr int FirstControlId = 100;
+// The timer that names the controls for assistive technology once the window
+// is drawn: timers come after painting, and starting COM costs start-up time.
+constexpr UINT_PTR NameControlsTimer = 1;
 
 std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
 
@@ -146,6 +150,9 @@ Form1::Form1(HINSTANCE instance) {
 }
 
 Form1::~Form1() {
+    if (comStarted_) {
+        CoUninitialize();
+    }
     if (font_ != nullptr) {
         DeleteObject(font_);
     }
@@ -174,6 +181,7 @@ void Form1::Layout(UINT dpi) {
 int Form1::Run(int showCommand) {
     ShowWindow(window_, showCommand);
     SetFocus(lastFocus_);
+    SetTimer(window_, NameControlsTimer, 0, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The system's dialog keys: Tab and Shift+Tab move the focus, Space
@@ -240,6 +248,13 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == NameControlsTimer) {
+            KillTimer(window_, NameControlsTimer);
+            NameControls();
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -247,6 +262,28 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Form1::NameControls() {
+    // A box's name would otherwise be the label before it, which the table
+    // does not place there.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        return;
+    }
+    comStarted_ = true;
+    IAccPropServices *services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void **>(&services)))) {
+        return;
+    }
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const form::Control &control = form::Form1Controls.at(i);
+        if (!control.AccessibleName.empty()) {
+            services->SetHwndPropStr(controls_.at(i), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                     PROPID_ACC_NAME, Wide(control.AccessibleName).c_str());
+        }
+    }
+    services->Release();
 }
 
 std::optional<std::size_t> Form1::FocusedButton() const {

@@ -39,6 +39,8 @@ private:
     void Layout(UINT dpi);
     // Does what the table says a click on the button at index does.
     void Click(std::size_t index);
+    // Gives the controls that have one their accessible name from the table.
+    void NameControls();
     // The focused control's button index, if it is a button.
     [[nodiscard]] std::optional<std::size_t> FocusedButton() const;
 
@@ -50,6 +52,7 @@ private:
     std::wstring face_;
     HFONT font_ = nullptr;
     HBRUSH outputBrush_ = nullptr;
+    bool comStarted_ = false;
     RuntimeRandom random_; // the program's one generator
 };
 
