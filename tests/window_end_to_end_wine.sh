@@ -4,7 +4,7 @@
 # the form table, Text2 read back through the clipboard and compared with
 # textdice-roll. Besides: the client size and title, the captions drawn with
 # a real face, the first focus and Enter and Space on the focused button,
-# and both ways out ending with status 0.
+# both ways out ending with status 0, and the form scaled at 144 dpi.
 # Runs inside the session of scripts/test-windows.sh when TEXTDICE_WINE_SESSION
 # is set (DISPLAY and WINEPREFIX given), otherwise starts its own.
 # Usage: window_end_to_end_wine.sh WINE TEXTDICE.EXE TEXTDICE-ROLL FORM-TABLE.EXE
@@ -24,7 +24,9 @@ done
 work=$(mktemp -d)
 pids=()
 own_session=false
+dpi_changed=false
 cleanup() {
+    [ "$dpi_changed" = false ] || set_dpi 96 # the session's other programs run at 96
     [ "$own_session" = false ] || stop_wine_session
     kill "${pids[@]}" 2>/dev/null || true
     rm -rf "$work"
@@ -49,13 +51,17 @@ run() {
     "$@"
 }
 
-# Control rectangles and centres in window pixels, from the form table.
+# Control rectangles and centres in window pixels at $1 dpi, from the form table.
 declare -A x y left top width height kind
-while read -r name what l t w h _; do
-    kind[$name]=$what left[$name]=$l top[$name]=$t width[$name]=$w height[$name]=$h
-    x[$name]=$((l + w / 2))
-    y[$name]=$((t + h / 2))
-done < <(run "$form_table")
+read_form_table() {
+    local name what l t w h
+    while read -r name what l t w h _; do
+        kind[$name]=$what left[$name]=$l top[$name]=$t width[$name]=$w height[$name]=$h
+        x[$name]=$((l + w / 2))
+        y[$name]=$((t + h / 2))
+    done < <(run "$form_table" "$1")
+}
+read_form_table 96
 declare -A button=([1D6]=Command1 [2D6]=Command2 [1D10]=Command3)
 too_short=$(run "$roller" 1D6 abc || true)
 
@@ -109,10 +115,15 @@ ink_columns() {
 checks=0
 check() { checks=$((checks + 1)); }
 
+expect_client_size() {
+    read -r client_width client_height < <(xdotool getwindowgeometry --shell "$window" |
+        awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }')
+    [ "$client_width $client_height" = "${width[Form1]} ${height[Form1]}" ] ||
+        fail "client area ${client_width}x$client_height, the form table says ${width[Form1]}x${height[Form1]}"
+}
+
 start_window
-read -r client_width client_height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }')
-[ "$client_width $client_height" = "${width[Form1]} ${height[Form1]}" ] ||
-    fail "client area ${client_width}x$client_height, the form table says ${width[Form1]}x${height[Form1]}"
+expect_client_size
 check
 [ "$(xdotool getwindowname "$window")" = "ポルメナ" ] || fail "title '$(xdotool getwindowname "$window")'"
 check
@@ -169,5 +180,23 @@ read -r _ right frame_top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d '
 xdotool mousemove --window "$window" $((client_width + right - 10)) $((-frame_top / 2)) click 1
 expect_clean_exit "the close box"
 check
+
+# At 144 dpi (150 %) the form grows with the screen: the client area and the
+# controls, as the table scales. Wine reads the setting as a program starts.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+        fail "could not set $1 dpi"
+}
+set_dpi 144
+dpi_changed=true
+read_form_table 144
+start_window
+expect_client_size
+check
+click Command4
+expect_clean_exit "終了 at 144 dpi"
+check
+set_dpi 96
+dpi_changed=false
 
 echo "$checks passed, 0 failed"
