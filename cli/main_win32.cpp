@@ -8,7 +8,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,14 +60,10 @@ BOOL WINAPI RestoreOnInterrupt(DWORD /*event*/) {
 
 int wmain(int argc, wchar_t **argv) {
     std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        arguments.push_back(Utf8FromArgument(argv[i]));
-    }
+    std::transform(argv, argv + argc, std::back_inserter(arguments), Utf8FromArgument);
     std::vector<char *> pointers;
-    for (std::string &argument : arguments) {
-        pointers.push_back(argument.data());
-    }
+    std::transform(arguments.begin(), arguments.end(), std::back_inserter(pointers),
+                   [](std::string &argument) { return argument.data(); });
     pointers.push_back(nullptr);
 
     _setmode(_fileno(stdin), _O_BINARY);
