@@ -14,7 +14,7 @@ namespace textdice::win32 {
 
 namespace {
 
-constexpr wchar_t ClassName[] = L"textdice.Form1";
+constexpr const wchar_t *ClassName = L"textdice.Form1";
 // A fixed single border: a caption with the system menu, close and minimize
 // boxes, no sizing frame and no maximize box.
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -66,8 +66,7 @@ bool HasFace(HDC dc, std::wstring_view face) {
     EnumFontFamiliesExW(
         dc, &query,
         [](const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool *>(found) =
-                true; // NOLINT(performance-no-int-to-ptr): the callback's context
+            *reinterpret_cast<bool *>(found) = true;
             return 0;
         },
         reinterpret_cast<LPARAM>(&found), 0);
@@ -86,7 +85,7 @@ HFONT CreateControlFont(const std::wstring &face, UINT dpi) {
 } // namespace
 
 std::wstring ResolveControlFace(HDC dc) {
-    const std::wstring face = Wide(form::ControlFont.Face);
+    std::wstring face = Wide(form::ControlFont.Face);
     if (HasFace(dc, face)) {
         return face;
     }
@@ -111,7 +110,7 @@ Form1::Form1(HINSTANCE instance) {
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
                                                         GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW); // NOLINT(cppcoreguidelines-pro-type-cstyle-cast)
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = ClassName;
     RegisterClassExW(&windowClass);
@@ -129,7 +128,6 @@ Form1::Form1(HINSTANCE instance) {
         const auto index = static_cast<std::size_t>(control - form::Form1Controls.data());
         HWND handle = CreateWindowExW(ExStyleOf(*control), ClassOf(control->Kind),
                                       Wide(control->Caption).c_str(), StyleOf(*control), 0, 0, 0, 0, window_,
-                                      // NOLINTNEXTLINE(performance-no-int-to-ptr): a child's menu is its id
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
                                       instance, nullptr);
         controls_.at(index) = handle;
@@ -200,7 +198,6 @@ LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         form->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the form that the window was created for
     auto *form = reinterpret_cast<Form1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return form != nullptr ? form->Handle(message, wParam, lParam)
                            : DefWindowProcW(window, message, wParam, lParam);
@@ -223,7 +220,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_CTLCOLOREDIT:
-        if (reinterpret_cast<HWND>(lParam) == text2_) { // NOLINT(performance-no-int-to-ptr): the box
+        if (reinterpret_cast<HWND>(lParam) == text2_) {
             const form::Rgb silver = form::OutputBackground;
             SetBkColor(reinterpret_cast<HDC>(wParam), RGB(silver.Red, silver.Green, silver.Blue));
             return reinterpret_cast<LRESULT>(outputBrush_);

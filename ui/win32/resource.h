@@ -1,4 +1,4 @@
 // Resource ids shared by the resource script and the code that loads them.
 #pragma once
 
-#define IconResource 1 // NOLINT(cppcoreguidelines-macro-usage): the resource compiler reads only macros
+#define IconResource 1 // a macro: the resource compiler reads nothing else
