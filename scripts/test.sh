@@ -60,6 +60,12 @@ run-clang-tidy -p "$ROOT/build-sanitize" -quiet -j "$JOBS" "${tidy_files[@]/#/$R
     { grep -E 'warning:|error:' "$fuzz_work/tidy.log" || tail -n 40 "$fuzz_work/tidy.log"; exit 1; }
 run-clang-tidy -p "$ROOT/build-fuzz" -quiet "$ROOT"/fuzz/*.cpp >"$fuzz_work/tidy-fuzz.log" 2>&1 ||
     { grep -E 'warning:|error:' "$fuzz_work/tidy-fuzz.log" || tail -n 40 "$fuzz_work/tidy-fuzz.log"; exit 1; }
+# The Windows sources, with the cross build's compile commands.
+mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include/c++"
+mapfile -t windows_files < <(sources 'ui/win32/*.cpp' '*_win32.cpp')
+clang-tidy -p "$ROOT/build-windows" --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$mingw_cxx" \
+    --extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" "${windows_files[@]}" >"$fuzz_work/tidy-windows.log" 2>&1 ||
+    { grep -E 'warning:|error:' "$fuzz_work/tidy-windows.log" || tail -n 40 "$fuzz_work/tidy-windows.log"; exit 1; }
 echo "clang-tidy: clean"
 cppcheck --enable=warning,performance,portability,style --std=c++20 --library=googletest --library=qt \
     --error-exitcode=1 --inline-suppr --quiet -I engine -I runtime -I cli -I ui engine runtime cli ui tests fuzz bench
