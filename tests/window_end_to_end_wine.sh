@@ -2,9 +2,9 @@
 # textdice.exe driven under Wine as a user drives it, from the same scenario
 # as the Linux window (window_end_to_end.sh): the same texts, geometry from
 # the form table, Text2 read back through the clipboard and compared with
-# textdice-roll. Besides: the client size and title, the captions drawn with
-# a real face, the first focus and Enter and Space on the focused button,
-# both ways out ending with status 0, and the form scaled at 144 dpi.
+# textdice-roll. Besides: the client size, title and icon, the captions
+# drawn with a real face, the first focus and Enter and Space on the focused
+# button, both ways out ending with status 0, and the form scaled at 144 dpi.
 # Runs inside the session of scripts/test-windows.sh when TEXTDICE_WINE_SESSION
 # is set (DISPLAY and WINEPREFIX given), otherwise starts its own.
 # Usage: window_end_to_end_wine.sh WINE TEXTDICE.EXE TEXTDICE-ROLL FORM-TABLE.EXE
@@ -126,6 +126,8 @@ start_window
 expect_client_size
 check
 [ "$(xdotool getwindowname "$window")" = "ポルメナ" ] || fail "title '$(xdotool getwindowname "$window")'"
+check
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
 check
 
 # The focus starts on 1D6: Enter presses it, and the empty input is too short.
