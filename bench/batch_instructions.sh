@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" valgrind
 build="${1:-$ROOT/build-bench}"
-build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_TESTS=OFF >/dev/null
+build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=ON >/dev/null
 roller="$build/textdice-roll"
 lines=20000
 work=$(mktemp -d)

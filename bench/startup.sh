@@ -7,7 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" xvfb
 build="${1:-$ROOT/build-bench}"
-build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_TESTS=OFF >/dev/null
+build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=ON >/dev/null
 runs=10
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

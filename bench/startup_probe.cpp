@@ -2,10 +2,12 @@
 // be visible: mapped, and drawn into for the first time (the X server's damage
 // report on it), with its peak resident memory at that moment. Run without a
 // window manager, so that the program's windows are the root's children.
+// Gives up, with status 1, when the program ends first or after 30 seconds.
 // Usage: startup_probe PROGRAM [ARGS...]   prints: MILLISECONDS PEAK-KIB
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +66,21 @@ int main(int argc, char **argv) {
     }
     std::set<xcb_window_t> mapped;
     int result = 1;
-    while (const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_wait_for_event(x.get()),
-                                                                                  &std::free}) {
+    const auto deadline = start + std::chrono::seconds(30);
+    bool childEnded = false;
+    while (result != 0 && !childEnded && std::chrono::steady_clock::now() < deadline) {
+        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{xcb_poll_for_event(x.get()),
+                                                                               &std::free};
+        if (!event) {
+            if (xcb_connection_has_error(x.get()) != 0) {
+                break;
+            }
+            // Nothing yet: wait a little for the X server, then see whether the program is still there.
+            pollfd ready{.fd = xcb_get_file_descriptor(x.get()), .events = POLLIN, .revents = 0};
+            poll(&ready, 1, 100);
+            childEnded = waitpid(child, nullptr, WNOHANG) == child;
+            continue;
+        }
         const int type = event->response_type & 0x7F;
         if (type == XCB_CREATE_NOTIFY) {
             // Watched from creation, so that no drawing can come before the watch.
@@ -82,9 +97,15 @@ int main(int argc, char **argv) {
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
                 std::printf("%.1f %ld\n", elapsed.count(), PeakResidentKib(child));
                 result = 0;
-                break;
             }
         }
+    }
+    if (childEnded) {
+        std::fprintf(stderr, "startup_probe: %s ended before drawing a window\n", argv[1]);
+        return result;
+    }
+    if (result != 0) {
+        std::fprintf(stderr, "startup_probe: no window from %s within 30 s\n", argv[1]);
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);

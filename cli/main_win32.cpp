@@ -1,16 +1,15 @@
-// textdice-roll.exe's entry. Windows hands the arguments over as UTF-16; the
-// command takes them in UTF-8, as on Linux, so no ANSI code page is involved.
-// Standard streams are binary: an LF stays an LF, and a Ctrl-Z byte is data,
-// not the end of input. On a console, UTF-8 is the code page for the run.
-#include "cli/command.h"
+// textdice-roll.exe's entry, in place of main.cpp's main. Windows hands the
+// arguments over as UTF-16; the command takes them in UTF-8, as on Linux, so
+// no ANSI code page is involved. The standard streams are binary (FileInput,
+// FileOutput). On a console, UTF-8 is the code page for the run.
+#include "cli/byte_stream.h"
+#include "cli/command_line.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,8 +45,8 @@ struct ConsoleCodePages {
 
 // The code pages to put back when Ctrl+C or Ctrl+Break ends the run early.
 // The handler is given no context, so they wait here.
-ConsoleCodePages &SavedCodePages() {
-    static ConsoleCodePages saved;
+const ConsoleCodePages &SavedCodePages() {
+    static const ConsoleCodePages saved;
     return saved;
 }
 
@@ -56,19 +55,24 @@ BOOL WINAPI RestoreOnInterrupt(DWORD /*event*/) {
     return FALSE; // and let the default handler end the program
 }
 
+// What main.cpp's main does with the arguments.
+int Run(const std::vector<std::string> &arguments) {
+    try {
+        textdice::FileInput in(0);
+        textdice::FileOutput out(1);
+        textdice::FileOutput err(2);
+        return textdice::RunCommandLine(arguments, in, out, err);
+    } catch (const std::bad_alloc &) {
+        textdice::FileOutput(2).Write("textdice-roll: out of memory\n");
+        return 2;
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
     std::vector<std::string> arguments;
-    std::transform(argv, argv + argc, std::back_inserter(arguments), Utf8FromArgument);
-    std::vector<char *> pointers;
-    std::transform(arguments.begin(), arguments.end(), std::back_inserter(pointers),
-                   [](std::string &argument) { return argument.data(); });
-    pointers.push_back(nullptr);
-
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    std::transform(argv + std::min(argc, 1), argv + argc, std::back_inserter(arguments), Utf8FromArgument);
 
     const ConsoleCodePages &before = SavedCodePages();
     if (before.Attached()) {
@@ -76,9 +80,8 @@ int wmain(int argc, wchar_t **argv) {
         SetConsoleCP(CP_UTF8);
         SetConsoleOutputCP(CP_UTF8);
     }
-    const int status = textdice::RollCommand(argc, pointers.data());
+    const int status = Run(arguments);
     if (before.Attached()) {
-        std::fflush(nullptr); // the last UTF-8 bytes reach the console while it still reads them as such
         before.Restore();
     }
     return status;

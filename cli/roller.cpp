@@ -1,41 +1,19 @@
 #include "cli/roller.h"
 
-#include "cli/line_reader.h"
-#include "engine/text_seed.h"
+#include <utf8.h>
 
 #include <algorithm>
-#include <istream>
-#include <ostream>
-#include <utf8.h>
+#include <charconv>
+#include <cstring>
+#include <vector>
 
 namespace textdice {
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// Converted straight into the string's storage: a back_inserter costs more
-// than a whole roll.
-void AppendUtf8(std::u16string_view text, std::string &out) {
-    const std::size_t start = out.size();
-    out.resize(start + 3 * text.size()); // a UTF-16 unit needs three bytes at most
-    char *const end = utf8::unchecked::utf16to8(text.begin(), text.end(), out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
-// The text as UTF-16 in units, which grows to fit; nothing when the text is not
-// valid UTF-8.
-std::optional<std::u16string_view> ToUtf16(std::string_view utf8Text, std::vector<char16_t> &units) {
-    if (units.size() < utf8Text.size()) {
-        units.resize(utf8Text.size()); // a byte gives one unit at most
-    }
-    try {
-        char16_t *const end = utf8::utf8to16(utf8Text.begin(), utf8Text.end(), units.data());
-        return std::u16string_view(units.data(), static_cast<std::size_t>(end - units.data()));
-    } catch (const utf8::exception &) {
-        return std::nullopt;
-    }
-}
+// Input is read in pieces of this size, and output written once it has grown
+// to about as much: memory stays the same for any line length and line count.
+constexpr std::size_t PieceSize = std::size_t{64} * 1024;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -50,73 +28,178 @@ std::optional<DiceKind> DiceKindFromName(std::string_view name) {
     return info != DiceKinds.end() ? std::optional(info->Kind) : std::nullopt;
 }
 
-RollerOutcome Roller::Answer(std::string_view utf8Text, std::string &out) {
-    const RollerOutcome outcome = AnswerText(utf8Text, out);
-    worst_ = std::max(worst_, outcome);
-    return outcome;
+void LineText::Add(std::u16string_view units) {
+    if (units.empty()) {
+        return;
+    }
+    const std::size_t kept = std::min(units.size(), first_.size() - count_);
+    std::copy_n(units.begin(), kept, first_.begin() + static_cast<std::ptrdiff_t>(count_));
+    count_ += kept;
+    endsInCarriageReturn_ = units.back() == u'\r';
 }
 
-RollerOutcome Roller::AnswerText(std::string_view utf8Text, std::string &out) {
-    const auto text = ToUtf16(utf8Text, units_);
+std::u16string_view LineText::Text() const {
+    const std::size_t size = count_ - (endsInCarriageReturn_ ? 1 : 0);
+    return {first_.data(), std::min(size, SeedUnitCount)};
+}
+
+Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err)
+    : kind_(kind), out_(out), err_(err) {
+    utf8::utf16to8(TooShortMessage.begin(), TooShortMessage.end(), std::back_inserter(tooShortMessage_));
+}
+
+void Roller::Answer(std::optional<std::u16string_view> text) {
+    RollerOutcome outcome = RollerOutcome::Rolled;
     if (!text) {
-        return RollerOutcome::BadInput;
-    }
-    if (!kind_) {
-        const auto seed = SeedFromText(*text);
-        if (!seed) {
-            AppendUtf8(TooShortMessage, out);
-            return RollerOutcome::TooShort;
+        outcome = RollerOutcome::BadInput;
+    } else if (!kind_) {
+        if (const auto seed = SeedFromText(*text)) {
+            std::array<char, 8> digits{};
+            auto *const end = std::to_chars(digits.begin(), digits.end(), *seed).ptr;
+            answers_.append(digits.data(), end);
+        } else {
+            outcome = RollerOutcome::TooShort;
         }
-        out.append(std::to_string(*seed));
-        return RollerOutcome::Rolled;
+    } else if (const auto list = RollText(*text, *kind_, random_)) {
+        answers_.append(RenderRollList(*list));
+    } else {
+        outcome = RollerOutcome::TooShort;
     }
-    const auto list = RollText(*text, *kind_, random_);
-    if (!list) {
-        AppendUtf8(TooShortMessage, out);
-        return RollerOutcome::TooShort;
+    if (outcome == RollerOutcome::TooShort) {
+        answers_.append(tooShortMessage_);
     }
-    out.append(RenderRollList(*list)); // ASCII, so already UTF-8
-    return RollerOutcome::Rolled;
+    answers_.push_back('\n');
+    worst_ = std::max(worst_, outcome);
 }
 
-int Roller::RunTexts(std::span<const std::string> texts, std::ostream &out, std::ostream &err) {
-    std::string line;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        line.clear();
-        if (Answer(texts[i], line) == RollerOutcome::BadInput) {
-            err << "textdice-roll: argument " << i + 1 << ": not valid UTF-8\n";
+void Roller::RollTexts(std::span<const std::string> texts, std::size_t firstArgument) {
+    for (std::size_t i = 0; i < texts.size() && FlushWhenFull(); ++i) {
+        const char *const begin = texts[i].data();
+        const char *const end = begin + texts[i].size();
+        if (utf8::find_invalid(begin, end) != end) {
+            Answer(std::nullopt);
+            messages_.append("textdice-roll: argument ")
+                .append(std::to_string(firstArgument + i))
+                .append(": not valid UTF-8\n");
+            continue;
         }
-        line.push_back('\n');
-        out << line;
+        // Only the first units decide; a character gives at most two.
+        std::array<char16_t, 2 * SeedUnitCount> units{};
+        std::size_t count = 0;
+        for (const char *it = begin; it != end && count < SeedUnitCount;) {
+            const char *const character = it;
+            utf8::unchecked::next(it);
+            count = static_cast<std::size_t>(utf8::unchecked::utf8to16(character, it, units.data() + count) -
+                                             units.data());
+        }
+        Answer(std::u16string_view(units.data(), count));
     }
-    return ExitStatus();
+    Flush();
 }
 
-int Roller::RunBatch(std::istream &in, std::ostream &out, std::ostream &err) {
-    std::string answers; // written out before each read of input, and at the end
-    const auto writeAnswers = [&] {
-        out.write(answers.data(), static_cast<std::streamsize>(answers.size())).flush();
-        answers.clear();
-    };
-    LineReader reader(*in.rdbuf(), writeAnswers);
-    for (std::size_t number = 1;; ++number) {
-        auto text = reader.Next();
-        if (!text) {
+void Roller::FinishLine(LineText &line, std::size_t number, const InputEncoding &encoding) {
+    Answer(line.Valid() ? std::optional(line.Text()) : std::nullopt);
+    if (!line.Valid()) {
+        messages_.append("textdice-roll: line ")
+            .append(std::to_string(number))
+            .append(": not valid ")
+            .append(encoding.Name())
+            .push_back('\n');
+    }
+    line = LineText();
+    FlushWhenFull();
+}
+
+bool Roller::FlushWhenFull() {
+    return (answers_.size() < PieceSize && messages_.size() < PieceSize) || Flush();
+}
+
+void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
+    std::vector<char> bytes(PieceSize);
+    std::vector<char16_t> units(PieceSize);
+    std::unique_ptr<Decoder> decoder; // chosen once the first bytes show any byte order mark
+    std::size_t held = 0;             // bytes at the front of bytes: a character that the next read ends
+    LineText line;
+    std::size_t number = 1;
+    while (Flush()) {
+        const ReadResult read = in.Read(std::span(bytes).subspan(held));
+        if (read.error) {
+            Fail("cannot read standard input: " + read.error.message());
+            return;
+        }
+        const bool ended = read.size == 0;
+        const std::size_t size = held + read.size;
+        std::size_t position = 0;
+        if (!decoder) {
+            // A mark has no LF: a short first line on a terminal is answered at once.
+            if (size < InputEncoding::MarkSize && !ended &&
+                std::memchr(bytes.data(), '\n', size) == nullptr) {
+                held = size;
+                continue;
+            }
+            decoder = encoding.Open(std::string_view(bytes.data(), size), position);
+        }
+        while (position < size && !failed_) {
+            const Decoder::Step step =
+                decoder->Decode(std::span<const char>(bytes).subspan(position, size - position), units);
+            position += step.read;
+            std::u16string_view decoded(units.data(), step.written);
+            for (auto newline = decoded.find(u'\n'); newline != std::u16string_view::npos;
+                 newline = decoded.find(u'\n')) {
+                line.Add(decoded.substr(0, newline));
+                FinishLine(line, number++, encoding);
+                decoded.remove_prefix(newline + 1);
+            }
+            line.Add(decoded);
+            if (step.invalid) {
+                line.MarkInvalid();
+            } else if (step.read == 0 && step.written == 0) {
+                break; // the rest is the start of a character
+            }
+        }
+        if (failed_) {
+            return;
+        }
+        held = size - position;
+        if (ended) {
+            if (held != 0) {
+                line.MarkInvalid(); // a character that the input cuts short
+            }
+            if (line.Started()) {
+                FinishLine(line, number, encoding);
+            }
             break;
         }
-        if (number == 1 && text->starts_with(ByteOrderMark)) {
-            text->remove_prefix(ByteOrderMark.size());
-        }
-        if (text->ends_with('\r')) {
-            text->remove_suffix(1);
-        }
-        if (Answer(*text, answers) == RollerOutcome::BadInput) {
-            err << "textdice-roll: line " << number << ": not valid UTF-8\n";
-        }
-        answers.push_back('\n');
+        std::memmove(bytes.data(), bytes.data() + position, held);
     }
-    writeAnswers();
-    return ExitStatus();
+    Flush();
+}
+
+bool Roller::Flush() {
+    if (failed_) {
+        return false;
+    }
+    if (!answers_.empty()) {
+        if (const std::error_code error = out_.Write(answers_)) {
+            Fail("cannot write the results: " + error.message());
+            return false;
+        }
+        answers_.clear();
+    }
+    if (!messages_.empty()) {
+        static_cast<void>(err_.Write(messages_)); // nowhere is left to say that this failed
+        messages_.clear();
+    }
+    return true;
+}
+
+void Roller::Fail(std::string_view message) {
+    failed_ = true;
+    worst_ = RollerOutcome::BadInput;
+    answers_.clear();
+    messages_.append("textdice-roll: ").append(message).push_back('\n');
+    static_cast<void>(err_.Write(messages_));
+    messages_.clear();
 }
 
 } // namespace textdice

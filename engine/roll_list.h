@@ -1,6 +1,7 @@
 // One roll request: a text and a kind of roll in, the output box's line out.
 #pragma once
 
+#include "engine/text_seed.h"
 #include "runtime/runtime_services.h"
 
 #include <array>
@@ -41,12 +42,38 @@ using RollList = std::array<std::int16_t, RollCount>;
 inline constexpr std::u16string_view TooShortMessage = u"文字列は５文字以上必要です。";
 inline constexpr std::string_view RollSeparator = ",";
 
+// The argument of every request's Reset; starting each request from it means
+// that the old state's low byte, which a reseed keeps, plays no part.
+inline constexpr std::int16_t ResetArgument = -1;
+
 // Rolls twenty results of kind from the source's next draws.
-RollList RollDice(DiceKind kind, RandomSource &source);
+template <RandomSource Source> RollList RollDice(DiceKind kind, Source &source) {
+    const DiceKindInfo &info = InfoOf(kind);
+    RollList list{};
+    for (auto &result : list) {
+        // Each die's face is Int(v * faces + 1), formed in double precision from
+        // the single v; the faces are whole, so their real sum is exact.
+        double sum = 0.0;
+        for (int die = 0; die < info.DicePerResult; ++die) {
+            sum += Int(static_cast<double>(source.Draw()) * info.FaceCount + 1.0);
+        }
+        result = RealToInteger(sum);
+    }
+    return list;
+}
 
 // Nothing for a text under five units (the source untouched); otherwise
 // restarts the source from the text's seed and rolls twenty results.
-std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, RandomSource &source);
+template <RandomSource Source>
+std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, Source &source) {
+    const auto seed = SeedFromText(text);
+    if (!seed) {
+        return std::nullopt;
+    }
+    source.Reset(ResetArgument);
+    source.Reseed(*seed);
+    return RollDice(kind, source);
+}
 
 // The line of results as the output box shows it: each number after a blank,
 // joined by bare commas. ASCII, so it is its own UTF-8.
@@ -54,6 +81,14 @@ std::string RenderRollList(const RollList &list);
 
 // The output box's text for a request: TooShortMessage for a text under five
 // units, otherwise the rendered results of RollText.
-std::u16string RollRequest(std::u16string_view text, DiceKind kind, RandomSource &source);
+template <RandomSource Source>
+std::u16string RollRequest(std::u16string_view text, DiceKind kind, Source &source) {
+    const auto list = RollText(text, kind, source);
+    if (!list) {
+        return std::u16string(TooShortMessage);
+    }
+    const std::string line = RenderRollList(*list);
+    return {line.begin(), line.end()}; // ASCII: each byte is its own unit
+}
 
 } // namespace textdice

@@ -145,7 +145,8 @@ struct ClickEffect {
     bool EndsProgram = false;
 };
 
-inline ClickEffect Form1Click(const Control &button, std::u16string_view input, RandomSource &random) {
+template <RandomSource Source>
+ClickEffect Form1Click(const Control &button, std::u16string_view input, Source &random) {
     switch (button.OnClick) {
     case ClickAction::Roll:
         return {.Output = RollRequest(input, button.Roll, random)};

@@ -1,14 +1,16 @@
-// Arbitrary bytes as the roller's standard input, through its batch code: one
-// output line per input line, empty exactly for the lines that are not valid
-// UTF-8, and never a crash. The first byte picks the kind (or seeds).
-#include "cli/roller.h"
+// Arbitrary bytes as textdice-roll's standard input: the answers must not
+// depend on how the input is cut into reads, and for UTF-8 there is one output
+// line per input line, empty exactly for the lines that are not valid UTF-8.
+// Never a crash. The first byte picks the kind, the encoding and the read size.
+#include "cli/command_line.h"
 
 #include <utf8.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,45 @@ void Require(bool condition) {
     if (!condition) {
         std::abort();
     }
+}
+
+class TextInput final : public textdice::ByteInput {
+public:
+    TextInput(std::string_view text, std::size_t pieceSize) : text_(text), pieceSize_(pieceSize) {}
+
+    textdice::ReadResult Read(std::span<char> buffer) override {
+        const std::size_t size = std::min({buffer.size(), pieceSize_, text_.size()});
+        std::copy_n(text_.begin(), size, buffer.begin());
+        text_.remove_prefix(size);
+        return {size, {}};
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pieceSize_;
+};
+
+class TextOutput final : public textdice::ByteOutput {
+public:
+    std::error_code Write(std::string_view bytes) override {
+        text.append(bytes);
+        return {};
+    }
+    std::string text;
+};
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result Roll(const std::vector<std::string> &arguments, std::string_view input, std::size_t pieceSize) {
+    TextInput in(input, pieceSize);
+    TextOutput out;
+    TextOutput err;
+    const int status = textdice::RunCommandLine(arguments, in, out, err);
+    return {status, out.text, err.text};
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -37,22 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    std::optional<textdice::DiceKind> kind;
-    if (data[0] % 4 != 3) {
-        kind = textdice::DiceKinds.at(data[0] % 4).Kind;
+    static const std::array<std::vector<std::string>, 4> Modes{{{"1D6"}, {"2D6"}, {"1D10"}, {"--seed"}}};
+    static const std::array<std::vector<std::string>, 4> Encodings{
+        {{}, {"--encoding", "UTF-16LE"}, {"--encoding", "CP932"}, {"--encoding", "EUC-JP"}}};
+    std::vector<std::string> arguments = Encodings.at((data[0] >> 2U) % 4);
+    arguments.insert(arguments.end(), Modes.at(data[0] % 4).begin(), Modes.at(data[0] % 4).end());
+    const std::size_t pieceSize = 1 + (data[0] >> 4U);
+    const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
+
+    const Result whole = Roll(arguments, input, input.size() + 1);
+    const Result pieces = Roll(arguments, input, pieceSize);
+    Require(whole.status == pieces.status && whole.out == pieces.out && whole.err == pieces.err);
+    Require(whole.status >= 0 && whole.status <= 2);
+    Require(whole.out.empty() || whole.out.back() == '\n');
+
+    if (arguments.size() != 1 || input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF")) {
+        return 0; // the line-for-line check below is UTF-8's
     }
-    const std::string input(reinterpret_cast<const char *>(data) + 1, size - 1);
-
-    textdice::Roller roller(kind);
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = roller.RunBatch(in, out, err);
-
-    const std::string output = out.str();
-    Require(output.empty() || output.back() == '\n');
     const auto inputLines = SplitLines(input);
-    const auto outputLines = SplitLines(output);
+    const auto outputLines = SplitLines(whole.out);
     Require(inputLines.size() == outputLines.size());
     bool anyBad = false;
     for (std::size_t i = 0; i < inputLines.size(); ++i) {
@@ -60,14 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (i == 0 && line.starts_with("\xEF\xBB\xBF")) {
             line.remove_prefix(3);
         }
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
         const bool valid = utf8::is_valid(line.begin(), line.end());
         anyBad = anyBad || !valid;
         Require(outputLines[i].empty() == !valid);
     }
-    Require((status == 2) == anyBad);
-    Require(status >= 0 && status <= 2);
+    Require((whole.status == 2) == anyBad);
     return 0;
 }

@@ -3,10 +3,12 @@
 // behaviour (truncation, rounding, overflow, number formatting) shapes the results.
 #pragma once
 
+#include <charconv>
 #include <cmath>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
-#include <string>
 
 namespace textdice {
 
@@ -16,44 +18,44 @@ public:
     using std::overflow_error::overflow_error;
 };
 
-// The operations of the program's pseudo-random generator. An interface so that
-// tests can script the draws.
-class RandomSource {
-public:
-    virtual ~RandomSource() = default;
-
-    // Restarts the generator in a state that depends on n alone; returns the
-    // draw that the restart itself makes. Called with a negative n.
-    virtual float Reset(std::int16_t n) = 0;
-    // Reseeds the generator from n.
-    virtual void Reseed(std::int16_t n) = 0;
-    // The next value, 0 <= v < 1.
-    virtual float Draw() = 0;
-
-protected:
-    RandomSource() = default;
-    RandomSource(const RandomSource &) = default;
-    RandomSource &operator=(const RandomSource &) = default;
-    RandomSource(RandomSource &&) = default;
-    RandomSource &operator=(RandomSource &&) = default;
+// The operations of a pseudo-random generator that the roll engine uses. The
+// program has one, RuntimeRandom; tests script the draws with their own.
+//   Reset(n):  restarts in a state that depends on n alone (n < 0); returns
+//              the draw that the restart itself makes.
+//   Reseed(n): reseeds from n.
+//   Draw():    the next value, 0 <= v < 1.
+template <class Source>
+concept RandomSource = requires(Source &source, std::int16_t n) {
+    { source.Reset(n) } -> std::convertible_to<float>;
+    source.Reseed(n);
+    { source.Draw() } -> std::convertible_to<float>;
 };
 
 // The classic BASIC runtime's generator, bit for bit: a 24-bit linear
 // congruential state, reset from a single's bit pattern and reseeded from the
 // upper half of a double's. Results of every text depend on these exact steps.
-class RuntimeRandom final : public RandomSource {
+class RuntimeRandom {
 public:
     static constexpr std::uint32_t StartState = 0x50000;
 
-    float Reset(std::int16_t n) override;
-    void Reseed(std::int16_t n) override;
-    float Draw() override;
+    float Reset(std::int16_t n);
+    void Reseed(std::int16_t n);
+    float Draw() {
+        state_ = (state_ * Multiplier + Increment) & StateMask;
+        return static_cast<float>(state_) * StateScale;
+    }
 
     [[nodiscard]] std::uint32_t State() const { return state_; }
 
 private:
+    static constexpr std::uint32_t StateMask = 0xFFFFFF;
+    static constexpr std::uint32_t Multiplier = 0xFD43FD;
+    static constexpr std::uint32_t Increment = 0xC39EC3;
+    static constexpr float StateScale = 1.0F / 16777216.0F; // 2^-24: exact for a 24-bit state
+
     std::uint32_t state_ = StartState;
 };
+static_assert(RandomSource<RuntimeRandom>);
 
 [[noreturn]] void RaiseOverflow();
 
@@ -75,8 +77,10 @@ constexpr std::int16_t WideCharCode(char16_t unit) {
     return static_cast<std::int16_t>(unit < 0x8000 ? unit : unit - 0x10000);
 }
 
-// Number to text, appended to out: a blank for zero or positive, a minus sign
-// for negative, then the decimal digits without leading zeros. ASCII only.
-void AppendNumberText(std::int16_t n, std::string &out);
+// Number to text: a blank for zero or positive, a minus sign for negative,
+// then the decimal digits without leading zeros. ASCII, written to [first,
+// last) as std::to_chars writes, with its result; "-32768" is the longest.
+inline constexpr std::size_t MaxNumberTextLength = 6;
+std::to_chars_result NumberToText(char *first, char *last, std::int16_t n);
 
 } // namespace textdice

@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Packages that building the program needs.
-BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libcli11-dev libutfcpp-dev qt6-base-dev qt6-qpa-plugins
+BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libutfcpp-dev qt6-base-dev qt6-qpa-plugins
     fonts-ipafont-gothic)
 
 # Packages that the benchmarks need to build: Google Benchmark, and the X
@@ -15,7 +15,7 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 # Packages that the tests need besides (the benchmarks are built with them): the
 # test frameworks, a virtual X server with a window manager and input tools,
 # and the desktop entry's validator.
-TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils desktop-file-utils)
+TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils desktop-file-utils)
 
 # The Windows edition: the cross compiler (posix threads, for GoogleTest),
 # GoogleTest's sources, the icon's converter, the ZIP packer, and Wine to run
@@ -23,8 +23,14 @@ TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xc
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
     imagemagick zip wine64)
 
-# The sanitizer and fuzz builds' compiler and the static analysers.
-ANALYSIS_PACKAGES=(clang libclang-rt-14-dev clang-tidy clang-format cppcheck)
+# The web page's compiler (emscripten brings Node.js and the acorn parser that
+# its optimiser runs on), and the browser that its tests drive.
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium)
+
+# The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
+# source for libc++), and the static analysers.
+ANALYSIS_PACKAGES=(clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest clang-tidy clang-format cppcheck)
 
 # Installs whichever of the given packages are missing: as root, through sudo, or
 # else prints the apt-get line to run and fails.
@@ -49,12 +55,11 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# Configures (once) and builds a CMake tree: build_tree DIR [cmake options...]
+# Configures and builds a CMake tree: build_tree DIR [cmake options...]. The
+# options are given on every run, so a tree never keeps another script's.
 build_tree() {
     local dir=$1
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
-    fi
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" --parallel "$JOBS"
 }

@@ -1,9 +1,11 @@
+// Built against libc++ 13 as well (the web edition's library): no std::ranges algorithms.
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -13,16 +15,16 @@ namespace textdice {
 namespace {
 
 // Plays back chosen draw values and records every call it receives.
-class ScriptedSource final : public RandomSource {
+class ScriptedSource {
 public:
     explicit ScriptedSource(std::vector<float> draws) : draws_(std::move(draws)) {}
 
-    float Reset(std::int16_t n) override {
+    float Reset(std::int16_t n) {
         calls.push_back("Reset " + std::to_string(n));
         return 0.5F;
     }
-    void Reseed(std::int16_t n) override { calls.push_back("Reseed " + std::to_string(n)); }
-    float Draw() override {
+    void Reseed(std::int16_t n) { calls.push_back("Reseed " + std::to_string(n)); }
+    float Draw() {
         ++drawCount;
         return draws_.at((drawCount - 1) % draws_.size());
     }
@@ -99,8 +101,10 @@ TEST(RollDice, ResultsStayInRangeAtTheDrawExtremes) {
         ScriptedSource highest({LargestBelowOne});
         const RollList low = RollDice(info.Kind, lowest);
         const RollList high = RollDice(info.Kind, highest);
-        EXPECT_TRUE(std::ranges::all_of(low, [&](int r) { return r == info.MinResult(); })) << info.Caption;
-        EXPECT_TRUE(std::ranges::all_of(high, [&](int r) { return r == info.MaxResult(); })) << info.Caption;
+        EXPECT_TRUE(std::all_of(low.begin(), low.end(), [&](int r) { return r == info.MinResult(); }))
+            << info.Caption;
+        EXPECT_TRUE(std::all_of(high.begin(), high.end(), [&](int r) { return r == info.MaxResult(); }))
+            << info.Caption;
     }
 }
 
@@ -137,7 +141,7 @@ TEST(RollDice, KindsDrawnFromTheSameSeedAgree) {
         const RollList twoD6 = RollFromSeed(s, DiceKind::TwoD6);
         for (std::size_t k = 0; k < RollCount; ++k) {
             const auto &allowed = sixFromTen.at(static_cast<std::size_t>(d10[k]));
-            ASSERT_TRUE(std::ranges::find(allowed, d6[k]) != allowed.end())
+            ASSERT_TRUE(std::find(allowed.begin(), allowed.end(), d6[k]) != allowed.end())
                 << "seed " << seed << " result " << k + 1 << ": 1D10 " << d10[k] << ", 1D6 " << d6[k];
         }
         for (std::size_t i = 0; i < RollCount / 2; ++i) {
@@ -148,7 +152,7 @@ TEST(RollDice, KindsDrawnFromTheSameSeedAgree) {
 
 TEST(RenderRollList, BlankBeforeEachNumberAndBareCommasBetween) {
     RollList list{};
-    std::ranges::fill(list, 3);
+    list.fill(3);
     list[0] = 4;
     list[1] = 1;
     list[2] = 6;
@@ -157,8 +161,8 @@ TEST(RenderRollList, BlankBeforeEachNumberAndBareCommasBetween) {
     const std::string line = RenderRollList(list);
     EXPECT_TRUE(line.starts_with(" 4, 1, 6, 3")) << line;
     EXPECT_TRUE(line.ends_with(", 3, 12"));
-    EXPECT_EQ(std::ranges::count(line, ','), 19);
-    EXPECT_EQ(std::ranges::count(line, ' '), 20);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 19);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
     EXPECT_EQ(line.size(), 59U + 2U);
 }
 
@@ -194,7 +198,8 @@ TEST(RollDice, EverySeedAndKindGivesTheRecordedLine) {
         ASSERT_NE(secondTab, std::string::npos) << record;
         const int seed = std::stoi(record.substr(0, firstTab));
         const std::string caption = record.substr(firstTab + 1, secondTab - firstTab - 1);
-        const auto *info = std::ranges::find(DiceKinds, caption, &DiceKindInfo::Caption);
+        const auto *info = std::find_if(DiceKinds.begin(), DiceKinds.end(),
+                                        [&](const DiceKindInfo &kind) { return kind.Caption == caption; });
         ASSERT_NE(info, DiceKinds.end()) << record;
         ASSERT_EQ(RenderRollList(RollFromSeed(static_cast<TextSeed>(seed), info->Kind)),
                   record.substr(secondTab + 1))

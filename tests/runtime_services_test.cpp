@@ -67,13 +67,18 @@ TEST(RuntimeRandom, ReseedKeepsTheLowByteOfTheOldState) {
     EXPECT_EQ(random.State(), 0xC3U);
 }
 
-TEST(RuntimeRandom, DrawsStayBelowOne) {
+// Every 24-bit state comes round once before the start state returns, and no
+// state gives a draw outside [0, 1).
+TEST(RuntimeRandom, TheFullPeriodIsTwoToTheTwentyFourthAndEveryDrawIsBelowOne) {
     RuntimeRandom random;
-    for (int i = 0; i < (1 << 24) + 5; ++i) { // a full period and then some
+    std::uint32_t steps = 0;
+    do {
         const float v = random.Draw();
+        ++steps;
         ASSERT_GE(v, 0.0F);
         ASSERT_LT(v, 1.0F);
-    }
+    } while (random.State() != RuntimeRandom::StartState && steps <= (1U << 24));
+    EXPECT_EQ(steps, 1U << 24);
 }
 
 TEST(RuntimeNumbers, FixTruncatesAndIntRoundsDown) {
@@ -130,11 +135,14 @@ TEST(RuntimeText, NumberTextKeepsAPlaceForTheSign) {
     for (const Case c : {Case{0, " 0"}, Case{4, " 4"}, Case{12, " 12"}, Case{-5, "-5"}, Case{32767, " 32767"},
                          Case{-32768, "-32768"}, Case{100, " 100"}, Case{9, " 9"}, Case{10, " 10"},
                          Case{99, " 99"}, Case{-1000, "-1000"}, Case{10000, " 10000"}}) {
-        std::string text = "x";
-        AppendNumberText(c.n, text);
-        EXPECT_EQ(text.substr(1), c.text) << c.n;
-        EXPECT_EQ(text.front(), 'x') << "appends";
+        std::array<char, MaxNumberTextLength> text{};
+        const auto [end, error] = NumberToText(text.data(), text.data() + text.size(), c.n);
+        EXPECT_EQ(error, std::errc{}) << c.n;
+        EXPECT_EQ(std::string_view(text.data(), end), c.text) << c.n;
     }
+    std::array<char, 3> tooSmall{};
+    EXPECT_EQ(NumberToText(tooSmall.data(), tooSmall.data() + tooSmall.size(), 1000).ec,
+              std::errc::value_too_large);
 }
 
 } // namespace

@@ -55,10 +55,9 @@ read_box() {
 }
 box_holds() { [ "$(read_box "$1")" = "$2" ]; }
 
-# Types text into the focused box. Characters beyond the keymap are typed by
-# remapping a key for each one: slowly, so that the window sees each mapping
-# before its key. A script may put text in another way by defining its own.
-put_text() { xdotool type --delay 120 "$1"; }
+# Types text into the focused box. A script may put text in another way by
+# defining its own.
+put_text() { xdotool type --delay 50 "$1"; }
 
 # Replaces a box's text with what a user types, until the box holds it.
 type_into() {

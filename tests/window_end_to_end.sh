@@ -12,7 +12,7 @@ roller=$2
 form_table=$3
 texts_file="$(dirname "$0")/data/window_texts.txt"
 
-for tool in Xvfb openbox xdotool xclip; do
+for tool in Xvfb openbox xdotool xclip xmodmap; do
     command -v "$tool" >/dev/null || { echo "missing $tool: scripts/test.sh installs it" >&2; exit 1; }
 done
 
@@ -30,6 +30,24 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_x_session
+
+# Every character of the texts gets a key of its own before the window starts.
+# Otherwise xdotool remaps a key for each character beyond the keymap and
+# restores the map afterwards, and a window busy reloading its keymap can drop
+# the click that follows.
+map_keys() {
+    local free=() char keysyms=()
+    mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }' | sort -rn)
+    while IFS= read -r char; do
+        keysyms+=("$(printf 'U%04X' "'$char")")
+    done < <(grep -o . "$texts_file" | sort -u | LC_ALL=C.UTF-8 grep -v '^[ -~]$')
+    [ "${#free[@]}" -ge "${#keysyms[@]}" ] || fail "not enough free keycodes for the texts"
+    local i
+    for i in "${!keysyms[@]}"; do
+        echo "keycode ${free[$i]} = ${keysyms[$i]}"
+    done | xmodmap -
+}
+LC_ALL=C.UTF-8 map_keys
 
 # Control centres in window pixels, from the form table.
 declare -A x y

@@ -346,12 +346,12 @@ private slots:
 
     void command4EndsTheProgram() {
         QTimer::singleShot(0, form_.get(), [this] { QTest::mouseClick(Command4(), Qt::LeftButton); });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(ExecWithDeadline(), 0);
     }
 
     void closingTheWindowEndsTheProgram() {
         QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(ExecWithDeadline(), 0);
     }
 
     void iconIsTheDisc() {
@@ -390,6 +390,17 @@ private slots:
     }
 
 private:
+    // Runs the program's event loop as main does, until the program ends it or,
+    // failing that, for ten seconds (then the status is DeadlinePassed).
+    static int ExecWithDeadline() {
+        constexpr int DeadlinePassed = 99;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(DeadlinePassed); });
+        deadline.start(10000);
+        return QApplication::exec();
+    }
+
     // The controls as a user's tools find them: by name.
     QLabel *Label1() const { return Named<QLabel>(*form_, "Label1"); }
     QLabel *Label2() const { return Named<QLabel>(*form_, "Label2"); }

@@ -1,0 +1,67 @@
+// Standard input, output and error as the roller sees them: bytes, and the
+// system's reason when a read or a write fails.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+namespace textdice {
+
+struct ReadResult {
+    std::size_t size = 0; // 0 without an error: the end of input
+    std::error_code error;
+};
+
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    // Reads what is ready, up to the buffer's size: a terminal gives a line at
+    // a time, and the roller answers it before it asks again.
+    virtual ReadResult Read(std::span<char> buffer) = 0;
+
+protected:
+    ByteInput() = default;
+    ByteInput(const ByteInput &) = default;
+    ByteInput &operator=(const ByteInput &) = default;
+    ByteInput(ByteInput &&) = default;
+    ByteInput &operator=(ByteInput &&) = default;
+};
+
+class ByteOutput {
+public:
+    virtual ~ByteOutput() = default;
+    // Writes all of bytes; the reason when that failed.
+    virtual std::error_code Write(std::string_view bytes) = 0;
+
+protected:
+    ByteOutput() = default;
+    ByteOutput(const ByteOutput &) = default;
+    ByteOutput &operator=(const ByteOutput &) = default;
+    ByteOutput(ByteOutput &&) = default;
+    ByteOutput &operator=(ByteOutput &&) = default;
+};
+
+// An open file descriptor (0, 1 or 2), read and written without a buffer of
+// its own: the roller gathers its output and writes it in large pieces. Bytes
+// pass unchanged, also on Windows (no CR LF for LF, no end of input at ^Z).
+class FileInput final : public ByteInput {
+public:
+    explicit FileInput(int descriptor);
+    ReadResult Read(std::span<char> buffer) override;
+
+private:
+    int descriptor_;
+};
+
+class FileOutput final : public ByteOutput {
+public:
+    explicit FileOutput(int descriptor);
+    std::error_code Write(std::string_view bytes) override;
+
+private:
+    int descriptor_;
+};
+
+} // namespace textdice

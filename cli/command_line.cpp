@@ -1,0 +1,191 @@
+#include "cli/command_line.h"
+
+#include "cli/roller.h"
+
+#include <utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <variant>
+
+namespace textdice {
+
+namespace {
+
+constexpr int FailureStatus = 2; // a usage error, bad input, or a failed read or write
+
+constexpr std::string_view Usage = "usage: textdice-roll [--encoding NAME] KIND [TEXT...]\n"
+                                   "       textdice-roll [--encoding NAME] --seed [TEXT...]\n"
+                                   "       textdice-roll --help | --version\n";
+
+constexpr std::string_view Help =
+    "\n"
+    "Rolls twenty dice results from each TEXT, or from each line of standard input\n"
+    "when no TEXT is given, and prints one line for each: the line that the window\n"
+    "shows for that text. KIND is 1D6, 2D6 or 1D10, in either case. The first five\n"
+    "characters of a text decide its results: the same text always gives the same\n"
+    "line. A text shorter than five characters gets the too-short message.\n"
+    "\n"
+    "Options come first; the first argument that is not an option ends them, and\n"
+    "every argument after KIND is a TEXT, whatever it begins with. -- ends the\n"
+    "options too, for a first TEXT that begins with - when there is no KIND:\n"
+    "textdice-roll --seed -- '-_-;;'\n"
+    "\n"
+    "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
+    "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
+    "                   UTF-16BE, UTF-16, CP932 (Shift_JIS), EUC-JP, or another name\n"
+    "                   that the system's converter knows (iconv -l)\n"
+    "  --help           print this help\n"
+    "  --version        print the version\n"
+    "\n"
+    "Standard input: lines end at LF, and a CR before it is dropped. Without\n"
+    "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE.\n"
+    "A line that is not valid in the encoding gets an empty output line and a\n"
+    "message on standard error, so output stays line for line with input. Lines may\n"
+    "be of any length. Output is UTF-8; TEXT arguments are read as UTF-8.\n"
+    "\n"
+    "Exit status: 0 every text rolled; 1 a text was too short; 2 a text or line was\n"
+    "not valid, a usage error, or standard input or output failed.\n";
+
+// The argument as a message may show it: control characters and bytes that
+// are not UTF-8 are written as \xNN, so that nothing reaches the terminal raw.
+std::string Shown(std::string_view argument) {
+    std::string shown;
+    const auto escape = [&shown](char byte) {
+        constexpr std::string_view Hex = "0123456789abcdef";
+        const auto value = static_cast<unsigned char>(byte);
+        shown.append("\\x").append(1, Hex[value >> 4U]).append(1, Hex[value & 0xFU]);
+    };
+    const char *it = argument.data();
+    const char *const end = it + argument.size();
+    while (it != end) {
+        const char *const character = it;
+        const bool valid = utf8::find_invalid(it, std::min(end, it + 4)) != it;
+        const char32_t code = valid ? utf8::unchecked::next(it) : U'\0';
+        if (!valid) {
+            ++it;
+        }
+        // C0 and C1 controls and DEL move a terminal about.
+        if (!valid || code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            std::for_each(character, it, escape);
+        } else {
+            shown.append(character, it);
+        }
+    }
+    return shown;
+}
+
+struct Options {
+    bool seed = false;
+    InputEncoding encoding;
+    std::optional<DiceKind> kind;
+    std::span<const std::string> texts;
+    std::size_t firstText = 0; // texts[0] is this argument, counted from 1
+};
+
+enum class Request : std::uint8_t { Help, Version };
+
+struct UsageError {
+    // cppcheck-suppress unusedStructMember ; read through std::get_if
+    std::string message;
+};
+
+std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::string> arguments) {
+    Options options;
+    std::size_t next = 0;
+    while (next < arguments.size()) {
+        const std::string_view argument = arguments[next];
+        if (argument == "--") {
+            ++next;
+            break;
+        }
+        if (argument == "--help") {
+            return Request::Help;
+        }
+        if (argument == "--version") {
+            return Request::Version;
+        }
+        if (argument == "--seed") {
+            options.seed = true;
+            ++next;
+            continue;
+        }
+        std::optional<std::string_view> name;
+        if (argument == "--encoding") {
+            if (next + 1 == arguments.size()) {
+                return UsageError{"--encoding needs a NAME"};
+            }
+            name = arguments[next + 1];
+            next += 2;
+        } else if (argument.starts_with("--encoding=")) {
+            name = argument.substr(argument.find('=') + 1);
+            ++next;
+        }
+        if (name) {
+            std::string whyNot;
+            auto encoding = InputEncoding::FromName(*name, whyNot);
+            if (!encoding) {
+                return UsageError{"encoding '" + Shown(*name) + "': " + whyNot};
+            }
+            options.encoding = *encoding;
+            continue;
+        }
+        if (argument.size() > 1 && argument.front() == '-') {
+            return UsageError{"unknown option '" + Shown(argument) +
+                              "' (put -- before a text that begins with -)"};
+        }
+        break; // the first argument that is not an option
+    }
+    if (!options.seed) {
+        if (next == arguments.size()) {
+            return UsageError{"missing KIND (1D6, 2D6 or 1D10)"};
+        }
+        options.kind = DiceKindFromName(arguments[next]);
+        if (!options.kind) {
+            return UsageError{"unknown kind '" + Shown(arguments[next]) + "' (use 1D6, 2D6 or 1D10)"};
+        }
+        ++next;
+    }
+    options.texts = arguments.subspan(next);
+    options.firstText = next + 1;
+    return options;
+}
+
+// --help and --version: the text, and whether it could be written.
+int Print(ByteOutput &out, ByteOutput &err, std::string_view text) {
+    if (const std::error_code error = out.Write(text)) {
+        static_cast<void>(err.Write(
+            std::string("textdice-roll: cannot write the results: ").append(error.message()).append("\n")));
+        return FailureStatus;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err) {
+    const auto parsed = ParseArguments(arguments);
+    if (const auto *request = std::get_if<Request>(&parsed)) {
+        return *request == Request::Help ? Print(out, err, std::string(Usage).append(Help))
+                                         : Print(out, err, "textdice-roll " TEXTDICE_VERSION "\n");
+    }
+    if (const auto *error = std::get_if<UsageError>(&parsed)) {
+        static_cast<void>(err.Write(std::string("textdice-roll: ")
+                                        .append(error->message)
+                                        .append("\n")
+                                        .append(Usage)
+                                        .append("Try 'textdice-roll --help' for more.\n")));
+        return FailureStatus;
+    }
+    const auto &options = std::get<Options>(parsed);
+    Roller roller(options.kind, out, err);
+    if (options.texts.empty()) {
+        roller.RollLines(in, options.encoding);
+    } else {
+        roller.RollTexts(options.texts, options.firstText);
+    }
+    return roller.ExitStatus();
+}
+
+} // namespace textdice

@@ -1,0 +1,16 @@
+// textdice-roll's command line: options first, as POSIX utilities take them,
+// then KIND (unless --seed) and the texts.
+#pragma once
+
+#include "cli/byte_stream.h"
+
+#include <span>
+#include <string>
+
+namespace textdice {
+
+// Runs textdice-roll with the user's arguments (UTF-8, without the program's
+// name) on the given standard streams; returns the exit status.
+int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err);
+
+} // namespace textdice
