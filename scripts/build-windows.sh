@@ -14,7 +14,7 @@ name="textdice-$version-win64"
 stage="$build/package/$name"
 rm -rf "$build/package" "$build/$name.zip"
 mkdir -p "$stage"
-cp "$build/ui/win32/textdice.exe" "$build/cli/textdice-roll.exe" "$stage/"
+cp "$build/ui/win32/textdice.exe" "$build/textdice-roll.exe" "$stage/"
 # Text files as Notepad of every Windows version reads them: UTF-8 with a
 # byte order mark, CR LF.
 windows_text() { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$1"; }

@@ -12,7 +12,7 @@ started=$SECONDS
 native="$ROOT/build-test"
 [ -f "$native/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$native" --parallel "$JOBS" --target textdice-roll
-cmake "$ROOT/build-windows" -DTEXTDICE_NATIVE_ROLL="$native/cli/textdice-roll" >/dev/null
+cmake "$ROOT/build-windows" -DTEXTDICE_NATIVE_ROLL="$native/textdice-roll" >/dev/null
 
 work=$(mktemp -d)
 pids=()

@@ -2,7 +2,8 @@
 # textdice-roll as built, run as a script runs it (the Windows build under
 # Wine): every seed's text in batch mode gives the recorded line byte for byte
 # (data/rolls_by_seed.tsv), for each kind and for --seed; arguments in any
-# script arrive intact; LF stays LF, and a Ctrl-Z byte is data.
+# script arrive intact; Windows' encodings are read; LF stays LF, and a
+# Ctrl-Z byte is data.
 # Usage: roller_program_test.sh [EMULATOR] TEXTDICE-ROLL
 set -euo pipefail
 data=$(dirname "$0")/data
@@ -40,6 +41,9 @@ command=("$@")
 expect "Japanese arguments" '290\n247\n' 0 '' --seed -- あいうえお -1234
 expect "an astral character counts as two units" '-352\n' 0 '' --seed '𠮷𠮷𠮷'
 expect "LF out, CR LF in" "$abcde\n$abcde\n" 0 'abcde\r\nabcde\n' 1D6
+expect "UTF-16 with a byte order mark (Notepad's Unicode)" '295\n' 0 '\xff\xfea\0b\0c\0d\0e\0\r\0\n\0' --seed
+expect "Shift_JIS, through the system's converter" '290\n' 0 '\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\n' \
+    --encoding CP932 --seed
 too_short='文字列は５文字以上必要です。'
 expect "Ctrl-Z is data, not the end of input" "$abcde\n$too_short\n$abcde\n" 1 'abcde\n\x1a\nabcde\n' 1D6
 
