@@ -40,10 +40,10 @@ struct Control {
     int Left, Top, Width, Height; // in twips, in the client area
     int TabIndex;
     ClickAction OnClick = ClickAction::None;
-    DiceKind Roll = DiceKind::OneD6;          // the kind a Roll button asks for
-    std::u16string_view AccessibleName = u""; // for assistive technology, where the caption says nothing
-    std::string_view DescribedBy = "";        // the control whose caption describes this one
-    bool Centered = false;                    // a label's text is centred
+    DiceKind Roll = DiceKind::OneD6;      // the kind a Roll button asks for
+    std::u16string_view AccessibleName{}; // for assistive technology, where the caption says nothing
+    std::string_view DescribedBy{};       // the control whose caption describes this one
+    bool Centered = false;                // a label's text is centred
 };
 
 inline constexpr std::u16string_view Form1Caption = u"ポルメナ";
