@@ -7,6 +7,7 @@
 
 #include "engine/roll_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -111,15 +112,15 @@ inline constexpr std::string_view OutputBoxName = "Text2";
 
 // The control of that name.
 // Asked at compile time, a name that is not there fails the build.
-// (Plain loops here and below: the web build's libc++ lacks the ranges algorithms.)
+// (No std::ranges algorithms here: the web build's libc++ lacks them.)
 [[noreturn]] inline void NoSuchControl() { std::abort(); }
 constexpr const Control &ControlNamed(std::string_view name) {
-    for (const Control &control : Form1Controls) {
-        if (control.Name == name) {
-            return control;
-        }
+    const auto *found = std::find_if(Form1Controls.begin(), Form1Controls.end(),
+                                     [name](const Control &control) { return control.Name == name; });
+    if (found == Form1Controls.end()) {
+        NoSuchControl();
     }
-    NoSuchControl();
+    return *found;
 }
 
 // The controls in tab order (ascending tab index); the first one has the

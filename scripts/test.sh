@@ -68,7 +68,8 @@ mapfile -t cxx_files < <(git -C "$ROOT" ls-files '*.cpp' '*.h')
 [ "${#cxx_files[@]}" -gt 0 ] || { echo "no C++ sources found (is this a git checkout?)" >&2; exit 1; }
 clang-format --dry-run --Werror "${cxx_files[@]}"
 echo "clang-format: ${#cxx_files[@]} files clean"
-mapfile -t tidy_files < <(printf '%s\n' "${cxx_files[@]}" | grep '\.cpp$' | grep -v '^fuzz/')
+mapfile -t cpp_files < <(printf '%s\n' "${cxx_files[@]}" | grep '\.cpp$') # headers are checked where included
+mapfile -t tidy_files < <(printf '%s\n' "${cpp_files[@]}" | grep -v '^fuzz/')
 run-clang-tidy -p "$ROOT/build-sanitize" -quiet -j "$JOBS" "${tidy_files[@]/#/$ROOT/}" >"$work/tidy.log" 2>&1 ||
     { grep -E 'warning:|error:' "$work/tidy.log" || tail -n 40 "$work/tidy.log"; exit 1; }
 run-clang-tidy -p "$ROOT/build-fuzz" -quiet "$ROOT"/fuzz/*.cpp >"$work/tidy-fuzz.log" 2>&1 ||
@@ -81,7 +82,7 @@ clang-tidy -p "$ROOT/build-windows" --quiet --extra-arg=--target=x86_64-w64-ming
     { grep -E 'warning:|error:' "$work/tidy-windows.log" || tail -n 40 "$work/tidy-windows.log"; exit 1; }
 echo "clang-tidy: clean"
 cppcheck --enable=warning,performance,portability,style --std=c++20 --library=googletest --library=qt \
-    --error-exitcode=1 --inline-suppr --quiet -I "$ROOT" "${cxx_files[@]}"
+    --error-exitcode=1 --inline-suppr --quiet -I "$ROOT" "${cpp_files[@]}"
 echo "cppcheck: clean"
 
 step "every check passed"

@@ -101,7 +101,7 @@ void PrintTo(const Outcome &run, std::ostream *os) {
 }
 
 // textdice-roll in this process, with input in pieces of pieceSize.
-Outcome RunInProcess(std::vector<std::string> arguments, std::string input,
+Outcome RunInProcess(const std::vector<std::string> &arguments, std::string input,
                      std::size_t pieceSize = std::string::npos) {
     TextInput in(std::move(input), pieceSize);
     TextOutput out;
