@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace textdice::form {
@@ -135,6 +136,27 @@ constexpr std::array<const Control *, Form1Controls.size()> ControlsInTabOrder()
         order[at] = &Form1Controls[i];
     }
     return order;
+}
+
+// What a click on a button does, for a front end to carry out: a Roll button
+// replaces the whole output box with RollRequest of the input box's text (a
+// message or the roll line); the End button ends the program.
+struct ClickEffect {
+    std::optional<std::u16string> Output; // Text2's new text, if it changes
+    bool EndsProgram = false;
+};
+
+template <RandomSource Source>
+ClickEffect Form1Click(const Control &button, std::u16string_view input, Source &random) {
+    switch (button.OnClick) {
+    case ClickAction::Roll:
+        return {.Output = RollRequest(input, button.Roll, random)};
+    case ClickAction::End:
+        return {.Output = std::nullopt, .EndsProgram = true};
+    case ClickAction::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace textdice::form

@@ -17,6 +17,12 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 # and the desktop entry's validator.
 TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils desktop-file-utils)
 
+# The Windows edition: the cross compiler (posix threads, for GoogleTest),
+# GoogleTest's sources, the icon's converter, the ZIP packer, and Wine to run
+# the tests (with the X tools of TEST_PACKAGES and the font of BUILD_PACKAGES).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+    imagemagick zip wine64)
+
 # The web page's compiler (emscripten brings Node.js and the acorn parser that
 # its optimiser runs on), and the browser that its tests drive.
 WEB_PACKAGES=(emscripten)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds textdice and runs every check: the test suite, the web page in a
-# browser, the same suite built with the sanitizers, the engine built against
-# libc++, the fuzz targets, and the static analysers. Stops at the first failure.
+# browser, the Windows edition under Wine, the same suite built with the
+# sanitizers, the engine built against libc++, the fuzz targets, and the static
+# analysers. Stops at the first failure.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ANALYSIS_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ANALYSIS_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 cd "$ROOT"
 
 step() { printf '\n== %s\n' "$*"; }
@@ -19,6 +20,9 @@ ctest --test-dir "$ROOT/build-test" --output-on-failure --parallel "$JOBS"
 
 step "the web page, built with emscripten and driven in headless Chromium"
 "$ROOT/scripts/test-web.sh" "$ROOT/build-test"
+
+step "the Windows edition: cross-built with its ZIP, its suite under Wine"
+"$ROOT/scripts/test-windows.sh"
 
 step "the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=clang++ build_tree "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_SANITIZE=ON
@@ -70,6 +74,12 @@ run-clang-tidy -p "$ROOT/build-sanitize" -quiet -j "$JOBS" "${tidy_files[@]/#/$R
     { grep -E 'warning:|error:' "$work/tidy.log" || tail -n 40 "$work/tidy.log"; exit 1; }
 run-clang-tidy -p "$ROOT/build-fuzz" -quiet "$ROOT"/fuzz/*.cpp >"$work/tidy-fuzz.log" 2>&1 ||
     { grep -E 'warning:|error:' "$work/tidy-fuzz.log" || tail -n 40 "$work/tidy-fuzz.log"; exit 1; }
+# The Windows sources, with the cross build's compile commands.
+mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include/c++"
+mapfile -t windows_files < <(printf '%s\n' "${tidy_files[@]}" | grep -E '^ui/win32/|_win32\.cpp$')
+clang-tidy -p "$ROOT/build-windows" --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$mingw_cxx" \
+    --extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" "${windows_files[@]}" >"$work/tidy-windows.log" 2>&1 ||
+    { grep -E 'warning:|error:' "$work/tidy-windows.log" || tail -n 40 "$work/tidy-windows.log"; exit 1; }
 echo "clang-tidy: clean"
 cppcheck --enable=warning,performance,portability,style --std=c++20 --library=googletest --library=qt \
     --error-exitcode=1 --inline-suppr --quiet -I "$ROOT" "${cpp_files[@]}"

@@ -24,33 +24,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/window_driver.sh"
 
-# Runs a command until it succeeds, for at most $1 seconds.
-within() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-# The X server picks a free display and reports it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-within 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-within 10 window_manager_ready || fail "openbox did not start"
+start_x_session
 
 # Every character of the texts gets a key of its own before the window starts.
 # Otherwise xdotool remaps a key for each character beyond the keymap and
@@ -87,61 +66,12 @@ start_window() {
     [ -n "$window" ] || fail "the window did not appear"
 }
 
-click() { xdotool mousemove --window "$window" "${x[$1]}" "${y[$1]}" click 1; }
-
 # Expects the window's process to end by itself with status 0.
 expect_clean_exit() {
     within 20 bash -c "! kill -0 $app" || fail "$1 did not end the program"
     local status=0
     wait "$app" || status=$?
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1 ended the program with status $status"; }
-}
-
-# A box's text as a user reads it: select all, copy, paste elsewhere. The copy
-# is repeated until the clipboard changes.
-copied() { [ "$(xclip -o -selection clipboard)" != "clipboard before copy" ]; }
-read_box() {
-    local attempt
-    for attempt in $(seq 10); do
-        printf 'clipboard before copy' | xclip -selection clipboard >/dev/null 2>&1 # it stays, serving
-        click "$1"
-        xdotool key --delay 30 ctrl+a ctrl+c
-        if within 3 copied; then
-            xclip -o -selection clipboard
-            return 0
-        fi
-    done
-    fail "nothing was copied from $1"
-}
-box_holds() { [ "$(read_box "$1")" = "$2" ]; }
-
-# Replaces a box's text with what a user types, until the box holds it.
-type_into() {
-    local box=$1 text=$2 attempt
-    for attempt in $(seq 5); do
-        click "$box"
-        xdotool key --delay 30 ctrl+a BackSpace
-        xdotool type --delay 50 "$text"
-        within 5 box_holds "$box" "$text" && return 0
-    done
-    fail "typed '$text', $box holds '$(read_box "$box")'"
-}
-
-# Presses a button and waits for Text2 to show the expected text. Text2 first
-# gets a mark typed into it (it is editable), so a lost click shows as the mark
-# still there, and the click is made again.
-press_and_expect() {
-    local control=$1 expected=$2 what=$3 attempt shown
-    type_into Text2 "-"
-    for attempt in $(seq 5); do
-        click "$control"
-        if within 5 box_holds Text2 "$expected"; then
-            return 0
-        fi
-        shown=$(read_box Text2)
-        [ "$shown" = "-" ] || fail "$what: window shows '$shown', expected '$expected'"
-    done
-    fail "$what: the click never reached the window"
 }
 
 start_window

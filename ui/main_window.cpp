@@ -168,18 +168,14 @@ void Form1::Command3_Click() { Click(form::ControlNamed("Command3")); }
 void Form1::Command4_Click() { Click(form::ControlNamed("Command4")); }
 
 void Form1::Click(const form::Control &button) {
-    switch (button.OnClick) {
-    case form::ClickAction::Roll: {
-        const QString text = text1_->text();
-        const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
-        text2_->setText(ToQString(RollRequest(units, button.Roll, random_)));
-        break;
+    const QString text = text1_->text();
+    const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
+    const form::ClickEffect effect = form::Form1Click(button, units, random_);
+    if (effect.Output) {
+        text2_->setText(ToQString(*effect.Output));
     }
-    case form::ClickAction::End:
+    if (effect.EndsProgram) {
         QCoreApplication::quit();
-        break;
-    case form::ClickAction::None:
-        break;
     }
 }
 

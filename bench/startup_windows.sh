@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# textdice.exe's start-up under Wine against the least Win32 program that shows
+# a window of the same size and title (bench/startup_baseline_win32.cpp): time
+# from exec to the window being mapped and first drawn (bench/startup_probe),
+# the median of ten alternating runs of each, and the ratio textdice / baseline.
+# Wine starts once, before the runs, so the figures are the programs' own.
+# Usage: bench/startup_windows.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" xvfb x11-utils
+runs=10
+
+# The probe is a Linux program; the two windows are Windows programs.
+native="$ROOT/build-bench"
+[ -f "$native/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_BENCH=ON >/dev/null
+cmake --build "$native" --parallel "$JOBS" --target startup_probe >/dev/null
+windows="$ROOT/build-windows"
+"$ROOT/scripts/build-windows.sh" >/dev/null
+cmake "$windows" -DTEXTDICE_BUILD_BENCH=ON >/dev/null
+cmake --build "$windows" --parallel "$JOBS" --target startup_baseline_win32 >/dev/null
+probe="$native/bench/startup_probe"
+wine=$(sed -n 's/^textdice_wine:FILEPATH=//p' "$windows/CMakeCache.txt")
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    stop_wine_session
+    kill "${pids[@]}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+source "$ROOT/tests/window_driver.sh"
+source "$ROOT/tests/wine_session.sh"
+# No window manager: the probe watches the root's children.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+within 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+start_wine_session "$wine"
+
+declare -A program=([textdice]="$windows/ui/win32/textdice.exe"
+    [baseline]="$windows/bench/startup_baseline_win32.exe")
+# One unmeasured run each warms the page cache, Wine's and the fonts'.
+for name in textdice baseline; do "$probe" "$wine" "${program[$name]}" >/dev/null; done
+for _ in $(seq "$runs"); do
+    for name in textdice baseline; do "$probe" "$wine" "${program[$name]}" >>"$work/$name"; done
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+declare -A ms
+printf '%-9s %10s\n' program "start ms"
+for name in textdice baseline; do
+    ms[$name]=$(cut -d' ' -f1 "$work/$name" | median)
+    printf '%-9s %10s\n' "$name" "${ms[$name]}"
+done
+awk -v a="${ms[textdice]}" -v b="${ms[baseline]}" 'BEGIN { printf "ratio: start-up %.3f (goal: at most 1.15)\n", a / b }'

@@ -1,0 +1,310 @@
+#include "ui/win32/main_window.h"
+
+#include "ui/win32/resource.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace textdice::win32 {
+
+namespace {
+
+constexpr const wchar_t *ClassName = L"textdice.Form1";
+// A fixed single border: a caption with the system menu, close and minimize
+// boxes, no sizing frame and no maximize box.
+constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// Control ids start above IDOK and IDCANCEL, which the dialog keys (Enter,
+// Escape) send when no button has the focus.
+constexpr int FirstControlId = 100;
+// The timer that names the controls for assistive technology once the window
+// is drawn: timers come after painting, and starting COM costs start-up time.
+constexpr UINT_PTR NameControlsTimer = 1;
+
+std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+const wchar_t *ClassOf(form::ControlKind kind) {
+    switch (kind) {
+    case form::ControlKind::Label:
+        return WC_STATICW;
+    case form::ControlKind::TextBox:
+        return WC_EDITW;
+    case form::ControlKind::CommandButton:
+        return WC_BUTTONW;
+    }
+    return WC_STATICW;
+}
+
+DWORD StyleOf(const form::Control &control) {
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    switch (control.Kind) {
+    case form::ControlKind::Label:
+        return child | SS_NOPREFIX | SS_CENTERIMAGE | (control.Centered ? SS_CENTER : SS_LEFT);
+    case form::ControlKind::TextBox:
+        return child | WS_TABSTOP | ES_AUTOHSCROLL;
+    case form::ControlKind::CommandButton:
+        return child | WS_TABSTOP | BS_PUSHBUTTON;
+    }
+    return child;
+}
+
+DWORD ExStyleOf(const form::Control &control) {
+    return control.Kind == form::ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
+}
+
+int Pixels(int twips, UINT dpi) { return form::PixelsFromTwips(twips, static_cast<int>(dpi)); }
+
+bool HasFace(HDC dc, std::wstring_view face) {
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    face.copy(query.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &query,
+        [](const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool *>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+HFONT CreateControlFont(const std::wstring &face, UINT dpi) {
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(form::ControlFont.PointSize, static_cast<int>(dpi), 72);
+    font.lfWeight = form::ControlFont.Weight;
+    font.lfCharSet = static_cast<BYTE>(form::ControlFont.CharSet);
+    face.copy(font.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+    return CreateFontIndirectW(&font);
+}
+
+} // namespace
+
+std::wstring ResolveControlFace(HDC dc) {
+    std::wstring face = Wide(form::ControlFont.Face);
+    if (HasFace(dc, face)) {
+        return face;
+    }
+    for (const std::u16string_view substitute : form::ControlFontSubstitutes) {
+        std::wstring candidate = Wide(substitute);
+        if (HasFace(dc, candidate)) {
+            return candidate;
+        }
+    }
+    return face;
+}
+
+Form1::Form1(HINSTANCE instance) {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IconResource));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = ClassName;
+    RegisterClassExW(&windowClass);
+
+    const form::Rgb silver = form::OutputBackground;
+    outputBrush_ = CreateSolidBrush(RGB(silver.Red, silver.Green, silver.Blue));
+
+    // The window's size waits for its DPI, which it has once it exists.
+    window_ = CreateWindowExW(0, ClassName, Wide(form::Form1Caption).c_str(), FormStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
+
+    // Created in tab order: the order of child windows is the order in which
+    // the Tab key visits them.
+    for (const form::Control *control : form::ControlsInTabOrder()) {
+        const auto index = static_cast<std::size_t>(control - form::Form1Controls.data());
+        HWND handle = CreateWindowExW(ExStyleOf(*control), ClassOf(control->Kind),
+                                      Wide(control->Caption).c_str(), StyleOf(*control), 0, 0, 0, 0, window_,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
+                                      instance, nullptr);
+        controls_.at(index) = handle;
+        if (control->Name == form::InputBoxName) {
+            text1_ = handle;
+        } else if (control->Name == form::OutputBoxName) {
+            text2_ = handle;
+        }
+        if (lastFocus_ == nullptr && (StyleOf(*control) & WS_TABSTOP) != 0) {
+            lastFocus_ = handle;
+        }
+    }
+
+    HDC screen = GetDC(window_);
+    face_ = ResolveControlFace(screen);
+    ReleaseDC(window_, screen);
+    Layout(GetDpiForWindow(window_));
+}
+
+Form1::~Form1() {
+    if (comStarted_) {
+        CoUninitialize();
+    }
+    if (font_ != nullptr) {
+        DeleteObject(font_);
+    }
+    DeleteObject(outputBrush_);
+}
+
+void Form1::Layout(UINT dpi) {
+    RECT frame{0, 0, Pixels(form::Form1ClientWidth, dpi), Pixels(form::Form1ClientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, 0, dpi);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    HFONT previous = font_;
+    font_ = CreateControlFont(face_, dpi);
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const form::Control &control = form::Form1Controls.at(i);
+        SetWindowPos(controls_.at(i), nullptr, Pixels(control.Left, dpi), Pixels(control.Top, dpi),
+                     Pixels(control.Width, dpi), Pixels(control.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(controls_.at(i), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    }
+    if (previous != nullptr) {
+        DeleteObject(previous);
+    }
+}
+
+int Form1::Run(int showCommand) {
+    ShowWindow(window_, showCommand);
+    SetFocus(lastFocus_);
+    SetTimer(window_, NameControlsTimer, 0, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The system's dialog keys: Tab and Shift+Tab move the focus, Space
+        // and Enter press the focused button.
+        if (!IsDialogMessageW(window_, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto *form = static_cast<Form1 *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto *form = reinterpret_cast<Form1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form != nullptr ? form->Handle(message, wParam, lParam)
+                           : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) >= FirstControlId) {
+            const auto index = static_cast<std::size_t>(LOWORD(wParam) - FirstControlId);
+            if (index < controls_.size()) {
+                Click(index);
+            }
+        }
+        return 0;
+    case DM_GETDEFID:
+        // Enter presses the button that has the focus (and none elsewhere).
+        if (const auto button = FocusedButton()) {
+            return MAKELRESULT(FirstControlId + *button, DC_HASDEFID);
+        }
+        return 0;
+    case WM_CTLCOLOREDIT:
+        if (reinterpret_cast<HWND>(lParam) == text2_) {
+            const form::Rgb silver = form::OutputBackground;
+            SetBkColor(reinterpret_cast<HDC>(wParam), RGB(silver.Red, silver.Green, silver.Blue));
+            return reinterpret_cast<LRESULT>(outputBrush_);
+        }
+        break;
+    case WM_ACTIVATE:
+        // As a dialog does: the focus leaves with the window and comes back
+        // to the same control.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus != nullptr && IsChild(window_, focus)) {
+                lastFocus_ = focus;
+            }
+        } else if (lastFocus_ != nullptr) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED: {
+        Layout(HIWORD(wParam));
+        const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == NameControlsTimer) {
+            KillTimer(window_, NameControlsTimer);
+            NameControls();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Form1::NameControls() {
+    // A box's name would otherwise be the label before it, which the table
+    // does not place there.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        return;
+    }
+    comStarted_ = true;
+    IAccPropServices *services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void **>(&services)))) {
+        return;
+    }
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const form::Control &control = form::Form1Controls.at(i);
+        if (!control.AccessibleName.empty()) {
+            services->SetHwndPropStr(controls_.at(i), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                     PROPID_ACC_NAME, Wide(control.AccessibleName).c_str());
+        }
+    }
+    services->Release();
+}
+
+std::optional<std::size_t> Form1::FocusedButton() const {
+    HWND focus = GetFocus();
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (controls_.at(i) == focus && form::Form1Controls.at(i).Kind == form::ControlKind::CommandButton) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void Form1::Click(std::size_t index) {
+    std::wstring input(static_cast<std::size_t>(GetWindowTextLengthW(text1_)) + 1, L'\0');
+    input.resize(
+        static_cast<std::size_t>(GetWindowTextW(text1_, input.data(), static_cast<int>(input.size()))));
+    const std::u16string units(input.begin(), input.end());
+    const form::ClickEffect effect = form::Form1Click(form::Form1Controls.at(index), units, random_);
+    if (effect.Output) {
+        SetWindowTextW(text2_, Wide(*effect.Output).c_str());
+    }
+    if (effect.EndsProgram) {
+        DestroyWindow(window_);
+    }
+}
+
+} // namespace textdice::win32
