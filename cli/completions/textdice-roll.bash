@@ -1,0 +1,36 @@
+# bash completion for textdice-roll(1).
+# Options come first: once KIND, a text or "--" has been given, the rest are the
+# user's own texts and nothing is offered.
+_textdice_roll() {
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local kinds='1D6 2D6 1D10' options='--encoding --seed --help --version'
+    local encodings='UTF-8 UTF-16LE UTF-16BE CP932 SHIFT_JIS EUC-JP'
+    local i word seed=0 ended=0
+    COMPREPLY=()
+    if [[ $prev == --encoding ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$encodings" -- "$cur")
+        return
+    fi
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        case $word in
+        --encoding) ((i++)) ;;
+        --help | --version | -h) return ;;
+        --seed) seed=1 ;;
+        --)
+            ended=1
+            ((i == COMP_CWORD - 1)) || return
+            ;;
+        -*) ;;
+        *) return ;;
+        esac
+    done
+    if ((seed)); then
+        ((ended)) || [[ $cur != -* ]] || mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+        return
+    fi
+    local words=$kinds
+    ((ended)) || words+=" $options"
+    mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+}
+complete -F _textdice_roll textdice-roll
