@@ -4,6 +4,5 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" imagemagick file
 build_tree "$ROOT/build-package" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-cd "$ROOT/build-package"
-cpack -B packages >/dev/null
-ls "$PWD"/packages/*.deb "$PWD"/packages/*.ddeb
+(cd "$ROOT/build-package" && cpack -B packages >/dev/null)
+ls "$ROOT"/build-package/packages/*.deb "$ROOT"/build-package/packages/*.ddeb

@@ -26,6 +26,8 @@ equal() { # equal DESCRIPTION ACTUAL EXPECTED
     [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
     checks=$((checks + 1))
 }
+lacks() { ! grep -qE -- "$1" <<<"$2"; }       # lacks PATTERN TEXT
+lacks_line() { ! grep -qxF -- "$1" <<<"$2"; } # lacks_line LINE TEXT
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 app_id=invalid.textdice.textdice
@@ -57,7 +59,7 @@ equal "textdice-roll's section" "$(field "$roll_deb" Section)" utils
 equal "textdice's section" "$(field "$window_deb" Section)" games
 roll_depends=$(field "$roll_deb" Depends)
 check "textdice-roll depends on the libc6 version it needs" grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$roll_depends"
-check "textdice-roll needs neither Qt nor fonts" bash -c '! grep -qiE "qt|font" <<<"$1"' _ "$roll_depends"
+check "textdice-roll needs neither Qt nor fonts" lacks 'qt|font' "$roll_depends"
 window_depends=$(field "$window_deb" Depends)
 check "textdice depends on the Japanese font" grep -qE '(^|, )fonts-ipafont-gothic(,|$)' <<<"$window_depends"
 check "textdice depends on Qt Widgets" grep -qE '(^|, )libqt6widgets6 \(>= [0-9.]+\)' <<<"$window_depends"
@@ -73,8 +75,8 @@ done
 # Each package holds its own files and no other's.
 roll_files=$(dpkg-deb -c "$roll_deb" | awk '{print $6}')
 window_files=$(dpkg-deb -c "$window_deb" | awk '{print $6}')
-check "textdice-roll holds no part of the window" bash -c '! grep -qE "games|applications|icons|metainfo" <<<"$1"' _ "$roll_files"
-check "textdice holds no part of the roller" bash -c '! grep -qE "textdice-roll|completion" <<<"$1"' _ "$window_files"
+check "textdice-roll holds no part of the window" lacks 'games|applications|icons|metainfo' "$roll_files"
+check "textdice holds no part of the roller" lacks 'textdice-roll|completion' "$window_files"
 
 # --- Installed into a scratch root ----------------------------------------
 root=$work/root
@@ -102,7 +104,7 @@ for program in textdice-roll:"$roller" textdice:"$window"; do
     hardening-check --nocfprotection --nofortify "$program" >"$work/hardening.log" ||
         { cat "$work/hardening.log"; fail "$name is hardened"; }
     checks=$((checks + 1))
-    check "$name is stripped" bash -c 'file -L "$1" | grep -q ", stripped"' _ "$program"
+    check "$name is stripped" grep -q ', stripped' <(file -L "$program")
     build_id=$(readelf -n "$program" | sed -n 's/^ *Build ID: //p')
     debug_file=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
     dbgsym=$work/packages/$package-dbgsym_${version}_$arch.ddeb
@@ -158,10 +160,11 @@ check_completions() { # check_completions SHELL FUNCTION: FUNCTION LINE prints t
             continue
         fi
         for word in $want; do
-            check "$shell offers $word after '$line' (offered: $(echo $candidates))" grep -qxF -- "$word" <<<"$candidates"
+            check "$shell offers $word after '$line' (offered: $(tr '\n' ' ' <<<"$candidates"))" \
+                grep -qxF -- "$word" <<<"$candidates"
         done
         for word in $avoid; do
-            check "$shell does not offer $word after '$line'" bash -c '! grep -qxF -- "$1" <<<"$2"' _ "$word" "$candidates"
+            check "$shell does not offer $word after '$line'" lacks_line "$word" "$candidates"
         done
     done
 }
@@ -183,8 +186,9 @@ equal "bash-completion loads the completion" "$registered" "complete -F _textdic
 check_completions bash bash_complete
 
 # fish and zsh look in the installed folders (relative to the prefix) by default.
+# shellcheck disable=SC2016 # fish and zsh expand their own variables
 check "fish looks in vendor_completions.d" fish -c 'contains /usr/share/fish/vendor_completions.d $fish_complete_path'
-check "zsh looks in vendor-completions" bash -c 'zsh -c "print -l \$fpath" | grep -qx /usr/share/zsh/vendor-completions'
+check "zsh looks in vendor-completions" grep -qx /usr/share/zsh/vendor-completions <(zsh -c 'print -l $fpath')
 # fish loads a command's completion when the command is on the PATH.
 fish_complete() {
     PATH=$usr/bin:$PATH fish --no-config -c "set fish_complete_path $usr/share/fish/vendor_completions.d

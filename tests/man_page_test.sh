@@ -11,10 +11,15 @@ fail() {
     exit 1
 }
 
-# Options as --help writes them: a dash or two and a letter, not inside a word
-# ("six-sided") or a number ("-495").
-options=$("$roller" --help | grep -oE -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' |
-    grep -oE -- '--?[[:alpha:]][[:alnum:]-]*' | sort -u)
+# Options as --help lists them: at the start of a line of the option list
+# ("  -h,--help   Print ..."), and in brackets in a usage line ("[--seed]");
+# not what the prose mentions.
+help=$("$roller" --help)
+options=$({
+    grep -E '^[[:space:]]*-' <<<"$help" | sed -E 's/^[[:space:]]*//; s/[[:space:]]{2,}.*//' |
+        grep -oE -- '--?[[:alpha:]][[:alnum:]-]*' || true
+    { grep -oE -- '\[--?[[:alpha:]][[:alnum:]-]*' <<<"$help" || true; } | tr -d '['
+} | sort -u)
 [ -n "$options" ] || fail "no option found in --help"
 
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
@@ -29,4 +34,4 @@ for option in $options; do
     grep -qE -- "(^|[^[:alnum:]-])$option([^[:alnum:]-]|$)" <<<"$section" || missing+=("$option")
 done
 [ ${#missing[@]} -eq 0 ] || fail "options in --help but not in the manual page's OPTIONS: ${missing[*]}"
-echo "$(wc -w <<<"$options") options of --help described: $(echo $options)"
+echo "$(wc -w <<<"$options") options of --help described: $(tr '\n' ' ' <<<"$options")"

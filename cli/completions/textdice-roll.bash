@@ -7,6 +7,12 @@ _textdice_roll() {
     local encodings='UTF-8 UTF-16LE UTF-16BE CP932 SHIFT_JIS EUC-JP'
     local i word seed=0 ended=0
     COMPREPLY=()
+    # "--encoding=NAME" comes as three words: bash breaks words at "=".
+    if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --encoding ]]; then
+        prev=--encoding
+    elif [[ $cur == = && $prev == --encoding ]]; then
+        cur=
+    fi
     if [[ $prev == --encoding ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$encodings" -- "$cur")
         return
@@ -14,7 +20,10 @@ _textdice_roll() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        --encoding) ((i++)) ;;
+        --encoding)
+            ((i += 1))
+            [[ ${COMP_WORDS[i]} != = ]] || ((i += 1))
+            ;;
         --help | --version | -h) return ;;
         --seed) seed=1 ;;
         --)
