@@ -4,7 +4,7 @@
 _textdice_roll() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local kinds='1D6 2D6 1D10' options='--encoding --seed --help --version'
-    local encodings='UTF-8 UTF-16LE UTF-16BE CP932 SHIFT_JIS EUC-JP'
+    local encodings='UTF-8 UTF-16LE UTF-16BE UTF-16 CP932 SHIFT_JIS EUC-JP'
     local i word seed=0 ended=0
     COMPREPLY=()
     # "--encoding=NAME" comes as three words: bash breaks words at "=".
@@ -24,7 +24,7 @@ _textdice_roll() {
             ((i += 1))
             [[ ${COMP_WORDS[i]} != = ]] || ((i += 1))
             ;;
-        --help | --version | -h) return ;;
+        --help | --version) return ;;
         --seed) seed=1 ;;
         --)
             ended=1
