@@ -11,7 +11,8 @@ step() { printf '\n== %s\n' "$*"; }
 work=$(mktemp -d)
 background=()
 # Whatever ends the run, no fuzz target is left running.
-trap 'kill "${background[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+# "|| true": under set -e, a target that has already ended would fail the whole run here.
+trap 'kill "${background[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 step "build and test suite"
 build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_BUILD_BENCH=ON
