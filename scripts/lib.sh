@@ -7,6 +7,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # Packages that building the program needs.
 BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libutfcpp-dev qt6-base-dev qt6-qpa-plugins
     fonts-ipafont-gothic)
+# The manual pages (scdoc) and the distribution's hardening flags (dpkg-buildflags).
+BUILD_PACKAGES+=(scdoc dpkg-dev)
 
 # Packages that the benchmarks need to build: Google Benchmark, and the X
 # libraries of the start-up probe.
@@ -16,6 +18,11 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 # test frameworks, a virtual X server with a window manager and input tools,
 # and the desktop entry's validator.
 TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils desktop-file-utils)
+# Making the Debian packages (the icons' scaler, file for dpkg-shlibdeps) and
+# checking them: lintian, hardening-check, the metainfo validator, man, and the
+# three shells whose completions are tried.
+PACKAGING_PACKAGES=(imagemagick file lintian devscripts appstream man-db bash-completion zsh fish)
+TEST_PACKAGES+=("${PACKAGING_PACKAGES[@]}")
 
 # The Windows edition: the cross compiler (posix threads, for GoogleTest),
 # GoogleTest's sources, the icon's converter, the ZIP packer, and Wine to run

@@ -6,7 +6,7 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("textdice"));
-    QApplication::setDesktopFileName(QStringLiteral("textdice"));
+    QApplication::setDesktopFileName(QStringLiteral("invalid.textdice.textdice"));
     textdice::ui::Form1 form;
     form.show();
     return QApplication::exec();

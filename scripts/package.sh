@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the Debian packages textdice-roll and textdice (and their -dbgsym
+# companions) into build-package/packages, and prints their paths.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" imagemagick file
+build_tree "$ROOT/build-package" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+(cd "$ROOT/build-package" && cpack -B packages >/dev/null)
+ls "$ROOT"/build-package/packages/*.deb "$ROOT"/build-package/packages/*.ddeb
