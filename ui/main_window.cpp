@@ -110,10 +110,10 @@ QString ControlFontFamily() {
         return *installed;
     }
     const QString standIn = AnyJapaneseFamily();
-    std::fprintf(stderr, "textdice: no Japanese gothic font, %s; install the package %s\n",
-                 standIn.isEmpty() ? "Japanese text cannot be drawn"
-                                   : qPrintable(QStringLiteral("drawing with %1 instead").arg(standIn)),
-                 SubstituteFontPackage);
+    const QString drawing = standIn.isEmpty() ? QStringLiteral("no installed font has Japanese glyphs")
+                                              : QStringLiteral("drawing with %1").arg(standIn);
+    std::fprintf(stderr, "textdice: no Japanese gothic face is installed (%s); install the package %s\n",
+                 qPrintable(drawing), SubstituteFontPackage);
     return standIn.isEmpty() ? face : standIn;
 }
 
