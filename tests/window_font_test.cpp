@@ -38,7 +38,7 @@ class WindowFontTest : public QObject {
 
 private slots:
     // Opens the window (twice) and keeps what it wrote to stderr: the first
-    // look at the fonts in this process happens here.
+    // look at the controls' font in this process happens here.
     void initTestCase() {
         QVERIFY2(qEnvironmentVariableIsSet("FONTCONFIG_FILE") &&
                      qEnvironmentVariableIsSet("TEXTDICE_STAND_IN"),
@@ -49,22 +49,22 @@ private slots:
         std::fflush(stderr);
         const int savedStderr = dup(STDERR_FILENO);
         dup2(capture.handle(), STDERR_FILENO);
+        bool exposed = false;
         {
             Form1 first;
             first.show();
-            exposed_ = QTest::qWaitForWindowExposed(&first);
+            exposed = QTest::qWaitForWindowExposed(&first);
             Form1 second;
             second.show();
-            exposed_ = exposed_ && QTest::qWaitForWindowExposed(&second);
+            exposed = exposed && QTest::qWaitForWindowExposed(&second);
         }
         std::fflush(stderr);
         dup2(savedStderr, STDERR_FILENO);
         close(savedStderr);
         capture.seek(0);
         stderr_ = QString::fromUtf8(capture.readAll());
+        QVERIFY2(exposed, "the window did not open");
     }
-
-    void theWindowOpens() { QVERIFY(exposed_); }
 
     // One line, however many windows, naming the package that has the face.
     void oneLineOnStderrNamesThePackage() {
@@ -94,7 +94,6 @@ private slots:
 private:
     const QString standIn_ = qEnvironmentVariable("TEXTDICE_STAND_IN");
     QString stderr_;
-    bool exposed_ = false;
 };
 
 QTEST_MAIN(WindowFontTest)

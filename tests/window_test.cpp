@@ -377,10 +377,10 @@ private slots:
         for (const auto &[button, kind] : buttons) {
             button->setFocus();
             QSignalSpy clicks(button, &QPushButton::clicked);
-            const auto send = [&](QEvent::Type type, bool autoRepeat) {
+            const auto send = [&, target = button](QEvent::Type type, bool autoRepeat) {
                 QKeyEvent event(type, key, modifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString(),
                                 autoRepeat);
-                QApplication::sendEvent(button, &event);
+                QApplication::sendEvent(target, &event);
             };
             send(QEvent::KeyPress, false);
             QVERIFY(button->isDown());
