@@ -16,8 +16,10 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 
 # Packages that the tests need besides (the benchmarks are built with them): the
 # test frameworks, a virtual X server with a window manager and input tools,
-# and the desktop entry's validator.
-TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils desktop-file-utils)
+# the desktop entry's validator, the accessibility bus with a screen reader and
+# Python's bindings to the bus, and a face with the characters beyond IPAGothic.
+TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
+    desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi orca fonts-noto-cjk)
 # Making the Debian packages (the icons' scaler, file for dpkg-shlibdeps) and
 # checking them: lintian, hardening-check, the metainfo validator, man, and the
 # three shells whose completions are tried.

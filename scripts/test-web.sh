@@ -11,5 +11,5 @@ cmake --build "$tree" --parallel "$JOBS" --target textdice-roll form_table
 page=$("$ROOT/scripts/build-web.sh")
 echo "textdice.html: $(stat -c %s "$page") bytes"
 # Debian's Python, which has Selenium, whatever python3 comes first on PATH.
-timeout 900 /usr/bin/python3 "$ROOT/tests/web_page_test.py" "$page" "$tree/cli/textdice-roll" \
+timeout 900 /usr/bin/python3 "$ROOT/tests/web_page_test.py" "$page" "$tree/textdice-roll" \
     "$tree/tests/form_table" "$ROOT/build-web/screenshots"

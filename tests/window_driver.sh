@@ -23,13 +23,14 @@ within() {
 
 # A virtual X server on a display that it picks itself, and a window manager
 # on it; exports DISPLAY.
+# start_x_session [OPENBOX-CONFIG]
 start_x_session() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     pids+=($!)
     within 10 test -s "$work/display" || fail "Xvfb did not start"
     DISPLAY=":$(head -n1 "$work/display")"
     export DISPLAY
-    openbox >/dev/null 2>&1 &
+    openbox ${1:+--config-file "$1"} >/dev/null 2>&1 &
     pids+=($!)
     within 10 window_manager_ready || fail "openbox did not start"
 }

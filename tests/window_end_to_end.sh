@@ -27,9 +27,13 @@ trap cleanup EXIT
 source "$(dirname "$0")/window_driver.sh"
 
 export QT_QPA_PLATFORM=xcb
+# No session bus: the window would otherwise start one of its own that outlives the test.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-start_x_session
+# openbox without its focus-on-click grab, which under load holds a click while
+# the keys typed after it go straight to the window.
+start_x_session "$(dirname "$0")/data/openbox-rc.xml"
 
 # Every character of the texts gets a key of its own before the window starts.
 # Otherwise xdotool remaps a key for each character beyond the keymap and
@@ -84,6 +88,55 @@ while IFS= read -r text; do
         checks=$((checks + 1))
     done
 done <"$texts_file"
+
+# Keyboard alone. Each button takes the focus by Tab from Text2 (steps counted
+# in the table's tab order, labels taking no focus) and is pressed with Return
+# and with keypad Enter; Enter in Text1 presses nothing; Enter on 終了 ends.
+mapfile -t tab_order < <("$form_table" | awk '$2 == "button" || $2 == "textbox" {print $7, $1}' | sort -n | cut -d' ' -f2)
+declare -A tabs_from_text2
+for i in "${!tab_order[@]}"; do [ "${tab_order[$i]}" = Text2 ] && text2_at=$i; done
+for i in "${!tab_order[@]}"; do
+    tabs_from_text2[${tab_order[$i]}]=$(((i - text2_at + ${#tab_order[@]}) % ${#tab_order[@]}))
+done
+# Puts a mark in Text2, which keeps the focus there, then tabs to the control
+# and presses the key.
+tab_to_and_press() {
+    type_into Text2 "-"
+    xdotool key --delay 50 $(yes Tab | head -n "${tabs_from_text2[$1]}") "$2"
+}
+key_and_expect() {
+    local control=$1 key=$2 expected=$3 attempt shown
+    for attempt in $(seq 5); do
+        tab_to_and_press "$control" "$key"
+        within 5 box_holds Text2 "$expected" && return 0
+        shown=$(read_box Text2)
+        [ "$shown" = "-" ] || fail "$key on $control: window shows '$shown', expected '$expected'"
+    done
+    fail "$key on $control: Text2 kept its mark, the button was not pressed"
+}
+type_into Text1 abcde
+for kind in 1D6 2D6 1D10; do
+    for key in Return KP_Enter; do
+        key_and_expect "${button[$kind]}" "$key" "$("$roller" "$kind" abcde)"
+        checks=$((checks + 1))
+    done
+done
+# The letter typed after the Enter keys shows that the window has handled them.
+type_into Text2 "-"
+for attempt in $(seq 5); do
+    type_into Text1 abcde
+    xdotool key --delay 50 End Return KP_Enter x
+    within 5 box_holds Text1 abcdex && break
+done
+box_holds Text1 abcdex || fail "the keys typed into Text1 did not arrive"
+[ "$(read_box Text2)" = "-" ] || fail "Enter in Text1 pressed a button: Text2 shows '$(read_box Text2)'"
+checks=$((checks + 1))
+for key in Return KP_Enter; do
+    tab_to_and_press Command4 "$key"
+    expect_clean_exit "$key on 終了"
+    checks=$((checks + 1))
+    start_window
+done
 
 click Command4
 expect_clean_exit "終了"

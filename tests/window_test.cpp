@@ -3,6 +3,7 @@
 #include "engine/text_seed.h"
 #include "ui/main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -12,16 +13,22 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace textdice;
 using namespace textdice::ui;
@@ -144,7 +151,7 @@ private slots:
     }
 
     void everyControlUsesTheGothicFace() {
-        for (QWidget *control : form_->findChildren<QWidget *>()) {
+        for (QWidget *control : Controls()) {
             const QFont font = control->font();
             QCOMPARE(font, ControlFont());
             QCOMPARE(font.family(), QStringLiteral("IPAGothic"));
@@ -165,7 +172,32 @@ private slots:
         QCOMPARE(ResolveFontFamily(QStringLiteral("IPAGothic"), {QStringLiteral("Noto Sans CJK JP")}),
                  QStringLiteral("IPAGothic")); // present: kept
         QCOMPARE(ResolveFontFamily(QStringLiteral("Missing"), {QStringLiteral("Also Missing")}),
-                 QStringLiteral("Missing"));
+                 std::nullopt);
+    }
+
+    // 𠮷 (U+20BB7) is beyond IPAGothic: it is drawn from a face that has it,
+    // since the controls' font names a family without shutting out Qt's
+    // fallback faces.
+    void aCharacterBeyondTheFaceComesFromAFallbackFace() {
+        constexpr char32_t yoshi = 0x20BB7;
+        const QFont font = Text1()->font();
+        QVERIFY(!QRawFont::fromFont(font).supportsCharacter(yoshi));
+        const QStringList families = QFontDatabase::families();
+        const bool systemHasIt = std::ranges::any_of(families, [](const QString &family) {
+            return QRawFont::fromFont(QFont(family)).supportsCharacter(yoshi);
+        });
+        if (!systemHasIt) {
+            QSKIP("no installed face has U+20BB7 (fonts-noto-cjk has)");
+        }
+        QTextLayout layout(QString::fromUcs4(&yoshi, 1), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QVERIFY(runs.first().rawFont().supportsCharacter(yoshi));
+        QCOMPARE(runs.first().glyphIndexes(), runs.first().rawFont().glyphIndexesForString(layout.text()));
+        QVERIFY(runs.first().glyphIndexes().first() != 0); // not the missing-glyph box
     }
 
     // No missing-glyph boxes: the face that the substitution resolves to covers
@@ -203,7 +235,7 @@ private slots:
                 }
             }
         }
-        for (QWidget *control : form_->findChildren<QWidget *>()) {
+        for (QWidget *control : Controls()) {
             QStringList texts{TextOf(control)};
             if (control == Text2()) {
                 texts = {longestRoll, ToQString(TooShortMessage)};
@@ -262,8 +294,43 @@ private slots:
             QVERIFY(!box->isReadOnly());
             QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
             QVERIFY(!box->accessibleName().isEmpty());
+            QVERIFY(QAccessible::queryAccessibleInterface(box)->state().editable);
         }
         QVERIFY(Text1()->accessibleName() != Text2()->accessibleName());
+    }
+
+    // What a screen reader finds: a frame (a top-level window), and the
+    // instruction below the input box as that box's description.
+    void theWindowIsAFrameAndLabel2DescribesText1() {
+        QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Text1())->text(QAccessible::Description),
+                 Label2()->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(Label2())->role(), QAccessible::StaticText);
+    }
+
+    // Each answer, the too-short message included, is a notification that the
+    // roll shows anew: a screen reader presents it where the focus stays.
+    void eachAnswerIsANotificationForScreenReaders() {
+        QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(form_.get());
+        const auto notification = [frame]() -> QAccessibleInterface * {
+            for (int i = 0; i < frame->childCount(); ++i) {
+                if (frame->child(i)->role() == QAccessible::Notification) {
+                    return frame->child(i);
+                }
+            }
+            return nullptr;
+        };
+        QVERIFY(notification() == nullptr || notification()->state().invisible); // nothing said before a roll
+        for (const char *text : {"", "abcde"}) {
+            Text1()->setText(QString::fromUtf8(text));
+            for (QPushButton *button : {Command1(), Command2(), Command1()}) {
+                button->click();
+                QVERIFY(notification() != nullptr);
+                QCOMPARE(notification()->text(QAccessible::Name), Text2()->text());
+                QVERIFY(!notification()->state().invisible);
+            }
+        }
+        QCOMPARE(frame->childCount(), static_cast<int>(form::Form1Controls.size()) + 1);
     }
 
     void focusStartsOnCommand1AndTabFollowsTheTabIndexes() {
@@ -283,6 +350,83 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(Text2()->text(), QStringLiteral("文字列は５文字以上必要です。"));
+    }
+
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void enterPressesTheFocusedButtonAsSpaceDoes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Space") << static_cast<int>(Qt::Key_Space) << Qt::KeyboardModifiers();
+        QTest::newRow("Return") << static_cast<int>(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter")
+            << static_cast<int>(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    // Down on the press, one click on the release, whatever the auto-repeat in
+    // between: as many clicks as key presses.
+    void enterPressesTheFocusedButtonAsSpaceDoes() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        Text1()->setText(QStringLiteral("abcde"));
+        const std::array<std::pair<QPushButton *, DiceKind>, 3> buttons{{
+            {Command1(), DiceKind::OneD6},
+            {Command2(), DiceKind::TwoD6},
+            {Command3(), DiceKind::OneD10},
+        }};
+        for (const auto &[button, kind] : buttons) {
+            button->setFocus();
+            QSignalSpy clicks(button, &QPushButton::clicked);
+            const auto send = [&, target = button](QEvent::Type type, bool autoRepeat) {
+                QKeyEvent event(type, key, modifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString(),
+                                autoRepeat);
+                QApplication::sendEvent(target, &event);
+            };
+            send(QEvent::KeyPress, false);
+            QVERIFY(button->isDown());
+            QCOMPARE(clicks.count(), 0);
+            for (int repeat = 0; repeat < 3; ++repeat) { // a held key, as X reports it
+                send(QEvent::KeyRelease, true);
+                send(QEvent::KeyPress, true);
+            }
+            QCOMPARE(clicks.count(), 0);
+            send(QEvent::KeyRelease, false);
+            QCOMPARE(clicks.count(), 1);
+            QVERIFY(!button->isDown());
+            RuntimeRandom fresh;
+            QCOMPARE(Text2()->text(), ToQString(RollRequest(u"abcde", kind, fresh)));
+            QCOMPARE(QApplication::focusWidget(), button);
+
+            QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
+            QCOMPARE(clicks.count(), 2);
+        }
+    }
+
+    void enterOnCommand4EndsTheProgram() {
+        QTimer::singleShot(0, form_.get(),
+                           [this] { QTest::keyClick(Command4(), Qt::Key_Enter, Qt::KeypadModifier); });
+        QCOMPARE(ExecWithDeadline(), 0);
+    }
+
+    // No button is the form's default: Enter in the input box presses none.
+    void enterInText1PressesNoButton() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        Text1()->setFocus();
+        QTest::keyClicks(Text1(), QStringLiteral("abcde"));
+        std::vector<std::unique_ptr<QSignalSpy>> clicks;
+        for (QPushButton *button : {Command1(), Command2(), Command3(), Command4()}) {
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+            clicks.push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+        }
+        QTest::keyClick(Text1(), Qt::Key_Return);
+        QTest::keyClick(Text1(), Qt::Key_Enter, Qt::KeypadModifier);
+        for (const auto &spy : clicks) {
+            QCOMPARE(spy->count(), 0);
+        }
+        QCOMPARE(Text2()->text(), QString());
+        QCOMPARE(Text1()->text(), QStringLiteral("abcde"));
+        QCOMPARE(QApplication::focusWidget(), Text1());
     }
 
     // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
@@ -399,6 +543,15 @@ private:
         QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(DeadlinePassed); });
         deadline.start(10000);
         return QApplication::exec();
+    }
+
+    // The table's controls, by name.
+    QList<QWidget *> Controls() const {
+        QList<QWidget *> controls;
+        for (const form::Control &layout : form::Form1Controls) {
+            controls << Named<QWidget>(*form_, std::string(layout.Name).c_str());
+        }
+        return controls;
     }
 
     // The controls as a user's tools find them: by name.

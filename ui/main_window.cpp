@@ -2,9 +2,12 @@
 
 #include "ui/textdice.xpm"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -15,11 +18,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace textdice::ui {
 
 namespace {
+
+// The Debian package of the first substitute that Linux systems can have.
+constexpr const char *SubstituteFontPackage = "fonts-ipafont-gothic";
 
 QString ToQString(std::u16string_view text) {
     return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
@@ -74,6 +81,9 @@ QWidget *MakeControl(const form::Control &control, QWidget *form) {
     if (!control.AccessibleName.empty()) {
         widget->setAccessibleName(ToQString(control.AccessibleName));
     }
+    if (!control.DescribedBy.empty()) {
+        widget->setAccessibleDescription(ToQString(form::ControlNamed(control.DescribedBy).Caption));
+    }
     if (auto *box = qobject_cast<QLineEdit *>(widget)) {
         // A box one line of text high (Text2) in a style whose frame leaves less
         // than that would clip the results: keep the layout, drop the frame.
@@ -92,19 +102,61 @@ QStringList ControlFontSubstituteList() {
     return substitutes;
 }
 
+// The family that draws the controls, found once; tells on stderr what to
+// install when neither the face nor a substitute is there.
+QString ControlFontFamily() {
+    const QString face = ToQString(form::ControlFont.Face);
+    if (std::optional<QString> installed = ResolveFontFamily(face, ControlFontSubstituteList())) {
+        return *installed;
+    }
+    const QString standIn = AnyJapaneseFamily();
+    const QString drawing = standIn.isEmpty() ? QStringLiteral("no installed font has Japanese glyphs")
+                                              : QStringLiteral("drawing with %1").arg(standIn);
+    std::fprintf(stderr, "textdice: no Japanese gothic face is installed (%s); install the package %s\n",
+                 qPrintable(drawing), SubstituteFontPackage);
+    return standIn.isEmpty() ? face : standIn;
+}
+
+// The object name of the widget that carries answers to screen readers.
+constexpr QLatin1StringView AnnouncerName("Announcer");
+
+// What assistive technology sees of the two plain QWidgets, which Qt would
+// present as fillers: Form1 is a top-level window, a frame; the announcer is a
+// notification, which a screen reader presents whenever it is shown.
+QAccessibleInterface *AccessibleForm1(const QString &className, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (className == QLatin1String(Form1::staticMetaObject.className())) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    if (widget->objectName() == AnnouncerName) {
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    }
+    return nullptr;
+}
+
 } // namespace
 
-QString ResolveFontFamily(const QString &face, const QStringList &substitutes) {
+std::optional<QString> ResolveFontFamily(const QString &face, const QStringList &substitutes) {
     if (QFontDatabase::hasFamily(face)) {
         return face;
     }
     const auto available = std::ranges::find_if(substitutes, &QFontDatabase::hasFamily);
-    return available != substitutes.end() ? *available : face;
+    if (available == substitutes.end()) {
+        return std::nullopt;
+    }
+    return *available;
+}
+
+QString AnyJapaneseFamily() {
+    const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+    return families.isEmpty() ? QString() : families.first();
 }
 
 QFont ControlFont() {
-    static const QString family =
-        ResolveFontFamily(ToQString(form::ControlFont.Face), ControlFontSubstituteList());
+    static const QString family = ControlFontFamily();
     QFont font(family, form::ControlFont.PointSize);
     font.setWeight(static_cast<QFont::Weight>(form::ControlFont.Weight));
     return font;
@@ -113,6 +165,7 @@ QFont ControlFont() {
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    QAccessible::installFactory(AccessibleForm1); // once: Qt ignores a factory it has
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ToQString(form::Form1Caption));
     setWindowIcon(QIcon(QPixmap(textdice_icon_xpm)));
@@ -130,6 +183,7 @@ Form1::Form1(QWidget *parent)
             text2_ = qobject_cast<QLineEdit *>(widget);
         } else if (const Handler handler = HandlerOf(control->Name)) {
             connect(qobject_cast<QPushButton *>(widget), &QPushButton::clicked, this, handler);
+            widget->installEventFilter(this);
         }
         if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
             continue;
@@ -142,10 +196,32 @@ Form1::Form1(QWidget *parent)
         previous = widget;
     }
 
+    announcer_ = new QWidget(this);
+    announcer_->setObjectName(AnnouncerName);
+    announcer_->setGeometry(0, 0, 0, 0);
+    announcer_->hide();
+
     QPalette outputPalette = text2_->palette();
     const form::Rgb silver = form::OutputBackground;
     outputPalette.setColor(QPalette::Base, QColor(silver.Red, silver.Green, silver.Blue));
     text2_->setPalette(outputPalette);
+}
+
+// Qt's buttons click on Enter only as a dialog's default button, and then on
+// every auto-repeat. Here Enter is Space for a button: down on the press, one
+// click on the release, repeats ignored.
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return false;
+    }
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+        return false;
+    }
+    QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers(), QStringLiteral(" "), key->isAutoRepeat(),
+                    key->count());
+    QCoreApplication::sendEvent(watched, &space);
+    return true;
 }
 
 Form1::Handler Form1::HandlerOf(std::string_view name) {
@@ -172,11 +248,23 @@ void Form1::Click(const form::Control &button) {
     const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
     const form::ClickEffect effect = form::Form1Click(button, units, random_);
     if (effect.Output) {
-        text2_->setText(ToQString(*effect.Output));
+        ShowAnswer(ToQString(*effect.Output));
     }
     if (effect.EndsProgram) {
         QCoreApplication::quit();
     }
+}
+
+// The focus stays where it was, on the pressed button as a rule, so a screen
+// reader would not notice Text2 change. Qt 6.4 has no announcement event, and
+// sends a description change without the text, so the answer is a
+// notification: shown anew for every roll, and presented then, the same
+// answer twice included.
+void Form1::ShowAnswer(const QString &answer) {
+    text2_->setText(answer);
+    announcer_->hide();
+    announcer_->setAccessibleName(answer);
+    announcer_->show();
 }
 
 } // namespace textdice::ui

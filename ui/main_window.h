@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <string_view>
 
 class QLineEdit;
@@ -18,13 +19,20 @@ class QLineEdit;
 namespace textdice::ui {
 
 // The face itself where the system has it, otherwise the first substitute that
-// the system has, otherwise the face (left to Qt's own fallback).
-QString ResolveFontFamily(const QString &face, const QStringList &substitutes);
+// the system has; nothing when it has neither.
+std::optional<QString> ResolveFontFamily(const QString &face, const QStringList &substitutes);
+
+// A family that has Japanese glyphs, for a system that lacks the face and all
+// its substitutes; empty when there is none.
+QString AnyJapaneseFamily();
 
 // The controls' font: the table's face at its size, resolved once through the
 // substitutes. Qt would find a substitute by itself, but only after a search
 // through every installed font for the missing face, which costs more than the
-// rest of start-up's font work together.
+// rest of start-up's font work together. Without the face and its substitutes
+// any Japanese family stands in, and one line on stderr names the package to
+// install. Only the family is set, so characters that it lacks (beyond the BMP)
+// still come from Qt's fallback faces.
 QFont ControlFont();
 
 class Form1 : public QWidget {
@@ -32,6 +40,10 @@ class Form1 : public QWidget {
 
 public:
     explicit Form1(QWidget *parent = nullptr);
+
+protected:
+    // Enter and keypad Enter press a focused button as Space does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void Command1_Click();
@@ -47,8 +59,12 @@ private:
     // Does what the table says a click on button does.
     void Click(const form::Control &button);
 
+    // Shows a roll's answer in Text2 and has a screen reader present it.
+    void ShowAnswer(const QString &answer);
+
     QLineEdit *text1_;     // input
     QLineEdit *text2_;     // output
+    QWidget *announcer_;   // no size: each answer as a notification to screen readers
     RuntimeRandom random_; // the program's one generator
 };
 
