@@ -15,7 +15,6 @@ native="$ROOT/build-bench"
 cmake --build "$native" --parallel "$JOBS" --target startup_probe >/dev/null
 windows="$ROOT/build-windows"
 "$ROOT/scripts/build-windows.sh" >/dev/null
-cmake "$windows" -DTEXTDICE_BUILD_BENCH=ON >/dev/null
 cmake --build "$windows" --parallel "$JOBS" --target startup_baseline_win32 >/dev/null
 probe="$native/bench/startup_probe"
 wine=$(sed -n 's/^textdice_wine:FILEPATH=//p' "$windows/CMakeCache.txt")

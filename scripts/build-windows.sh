@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows edition with mingw-w64 and packs it as
 # build-windows/textdice-<version>-win64.zip: textdice.exe, textdice-roll.exe,
-# README.txt (Japanese and English) and LICENSE.txt. The tests are built too;
+# README.txt (Japanese and English) and LICENSE.txt. The tests and the start-up
+# yardstick (bench/) are built too;
 # scripts/test-windows.sh runs them under Wine.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages cmake ninja-build libutfcpp-dev "${WINDOWS_PACKAGES[@]}"
 build="$ROOT/build-windows"
 build_tree "$build" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DTEXTDICE_GTEST_SOURCE=/usr/src/googletest
+    -DTEXTDICE_GTEST_SOURCE=/usr/src/googletest -DTEXTDICE_BUILD_BENCH=ON
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name="textdice-$version-win64"
