@@ -2,8 +2,7 @@
 # Cross-builds the Windows edition with mingw-w64 and packs it as
 # build-windows/textdice-<version>-win64.zip: textdice.exe, textdice-roll.exe,
 # README.txt (Japanese and English) and LICENSE.txt. The tests and the start-up
-# yardstick (bench/) are built too;
-# scripts/test-windows.sh runs them under Wine.
+# yardstick (bench/) are built too; scripts/test-windows.sh runs the tests under Wine.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages cmake ninja-build libutfcpp-dev "${WINDOWS_PACKAGES[@]}"
 build="$ROOT/build-windows"
