@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -186,6 +187,20 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
         roller.RollTexts(options.texts, options.firstText);
     }
     return roller.ExitStatus();
+}
+
+int RunOnStandardStreams(std::span<const std::string> arguments) {
+    try {
+        FileInput in(0);
+        FileOutput out(1);
+        FileOutput err(2);
+        return RunCommandLine(arguments, in, out, err);
+    } catch (const std::bad_alloc &) {
+        // Memory does not grow with the input: only a machine that is out of
+        // it altogether gets here.
+        FileOutput(2).Write("textdice-roll: out of memory\n");
+        return 2;
+    }
 }
 
 } // namespace textdice

@@ -13,4 +13,8 @@ namespace textdice {
 // name) on the given standard streams; returns the exit status.
 int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err);
 
+// The program's entry on every system: RunCommandLine on file descriptors 0,
+// 1 and 2.
+int RunOnStandardStreams(std::span<const std::string> arguments);
+
 } // namespace textdice

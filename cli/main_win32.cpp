@@ -2,14 +2,12 @@
 // arguments over as UTF-16; the command takes them in UTF-8, as on Linux, so
 // no ANSI code page is involved. The standard streams are binary (FileInput,
 // FileOutput). On a console, UTF-8 is the code page for the run.
-#include "cli/byte_stream.h"
 #include "cli/command_line.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <iterator>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -55,19 +53,6 @@ BOOL WINAPI RestoreOnInterrupt(DWORD /*event*/) {
     return FALSE; // and let the default handler end the program
 }
 
-// What main.cpp's main does with the arguments.
-int Run(const std::vector<std::string> &arguments) {
-    try {
-        textdice::FileInput in(0);
-        textdice::FileOutput out(1);
-        textdice::FileOutput err(2);
-        return textdice::RunCommandLine(arguments, in, out, err);
-    } catch (const std::bad_alloc &) {
-        textdice::FileOutput(2).Write("textdice-roll: out of memory\n");
-        return 2;
-    }
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -80,7 +65,7 @@ int wmain(int argc, wchar_t **argv) {
         SetConsoleCP(CP_UTF8);
         SetConsoleOutputCP(CP_UTF8);
     }
-    const int status = Run(arguments);
+    const int status = textdice::RunOnStandardStreams(arguments);
     if (before.Attached()) {
         before.Restore();
     }

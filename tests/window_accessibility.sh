@@ -25,33 +25,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source "$here/window_driver.sh"
+# The driver's fail, with the end of Orca's log.
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/orca.log" ] && { echo "--- end of Orca's log:" >&2; tail -n 40 "$work/orca.log" >&2; }
     exit 1
 }
 
-# Runs a command until it succeeds, for at most $1 seconds.
-within() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-within 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_x_session "$here/data/openbox-rc.xml"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-openbox --config-file "$here/data/openbox-rc.xml" >/dev/null 2>&1 &
-pids+=($!)
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-within 10 window_manager_ready || fail "openbox did not start"
 
 # Orca in English, with its settings in the scratch folder; the speech client
 # finds no server and starts none. Its debug log goes to a terminal (script),

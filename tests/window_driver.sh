@@ -36,6 +36,24 @@ start_x_session() {
 }
 window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
+# Starts the program (the command given) and waits for its window, ポルメナ;
+# sets app and window.
+start_window() {
+    "$@" >"$work/stdout" 2>"$work/stderr" &
+    app=$!
+    pids+=("$app")
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ポルメナ$' | head -n1)
+    [ -n "$window" ] || fail "the window did not appear"
+}
+
+# Expects the window's process to end by itself with status 0.
+expect_clean_exit() {
+    within 20 bash -c "! kill -0 $app" || fail "$1 did not end the program"
+    local status=0
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1 ended the program with status $status"; }
+}
+
 click() { xdotool mousemove --window "$window" "${x[$1]}" "${y[$1]}" click 1; }
 
 # A box's text as a user reads it: select all, copy, paste elsewhere. The copy

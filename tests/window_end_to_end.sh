@@ -62,23 +62,8 @@ while read -r name _ left top width height _; do
 done < <("$form_table")
 declare -A button=([1D6]=Command1 [2D6]=Command2 [1D10]=Command3)
 
-start_window() {
-    "$textdice" 2>"$work/stderr" &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ポルメナ$' | head -n1)
-    [ -n "$window" ] || fail "the window did not appear"
-}
 
-# Expects the window's process to end by itself with status 0.
-expect_clean_exit() {
-    within 20 bash -c "! kill -0 $app" || fail "$1 did not end the program"
-    local status=0
-    wait "$app" || status=$?
-    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1 ended the program with status $status"; }
-}
-
-start_window
+start_window "$textdice"
 checks=0
 while IFS= read -r text; do
     type_into Text1 "$text"
@@ -135,14 +120,14 @@ for key in Return KP_Enter; do
     tab_to_and_press Command4 "$key"
     expect_clean_exit "$key on 終了"
     checks=$((checks + 1))
-    start_window
+    start_window "$textdice"
 done
 
 click Command4
 expect_clean_exit "終了"
 checks=$((checks + 1))
 
-start_window
+start_window "$textdice"
 # The close box, at the right of the title bar that openbox puts above the window.
 read -r _ right top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
 xdotool mousemove --window "$window" $((client_width + right - 10)) $((-top / 2)) click 1

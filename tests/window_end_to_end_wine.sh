@@ -78,21 +78,6 @@ put_text() {
     xdotool key --delay 30 ctrl+v
 }
 
-start_window() {
-    "$wine" "$textdice" >"$work/stdout" 2>"$work/stderr" &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ポルメナ$' | head -n1)
-    [ -n "$window" ] || fail "the window did not appear"
-}
-
-# Expects the window's process to end by itself with status 0.
-expect_clean_exit() {
-    within 20 bash -c "! kill -0 $app" || fail "$1 did not end the program"
-    local status=0
-    wait "$app" || status=$?
-    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1 ended the program with status $status"; }
-}
 
 # The number of different columns of ink in a control's caption: a caption
 # drawn as empty boxes has two (a box's sides, its top and bottom); glyphs
@@ -122,7 +107,7 @@ expect_client_size() {
         fail "client area ${client_width}x$client_height, the form table says ${width[Form1]}x${height[Form1]}"
 }
 
-start_window
+start_window "$wine" "$textdice"
 expect_client_size
 check
 [ "$(xdotool getwindowname "$window")" = "ポルメナ" ] || fail "title '$(xdotool getwindowname "$window")'"
@@ -176,7 +161,7 @@ click Command4
 expect_clean_exit "終了"
 check
 
-start_window
+start_window "$wine" "$textdice"
 # The close box, at the right of the title bar that openbox puts above the window.
 read -r _ right frame_top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
 xdotool mousemove --window "$window" $((client_width + right - 10)) $((-frame_top / 2)) click 1
@@ -192,7 +177,7 @@ set_dpi() {
 set_dpi 144
 dpi_changed=true
 read_form_table 144
-start_window
+start_window "$wine" "$textdice"
 expect_client_size
 check
 click Command4
