@@ -1,8 +1,9 @@
 // Form1, the program's one window, as data: every control with its caption,
 // geometry in twips and tab index, the window's caption and client size, the
-// controls' font and the output box's colour. No toolkit here: each front end
-// (Qt, Win32, the web page) draws this one table and wires its buttons through
-// Form1Click.
+// controls' font and the output box's colour, and what follows from them
+// (pixel rectangles, the first focus, the font's candidates). No toolkit here:
+// each front end (Qt, Win32, the web page) draws this one table and wires its
+// buttons through Form1Click.
 #pragma once
 
 #include "engine/roll_list.h"
@@ -18,8 +19,10 @@
 
 namespace textdice::form {
 
-// Twips, the form design's unit: 1440 to the inch, so 15 to a pixel at 96 dpi.
+// Twips, the form design's unit: 1440 to the inch, so 15 to a pixel at 96 dpi,
+// and 20 to a point.
 inline constexpr int TwipsPerInch = 1440;
+inline constexpr int TwipsPerPoint = 20;
 inline constexpr int StandardDpi = 96;
 
 // Twips to pixels at dpi dots per inch, to the nearest pixel: the one
@@ -29,7 +32,18 @@ constexpr int PixelsFromTwips(int twips, int dpi = StandardDpi) {
     return (twips * dpi + TwipsPerInch / 2) / TwipsPerInch;
 }
 
+// A rectangle in pixels, in the client area.
+struct PixelRect {
+    int Left, Top, Width, Height;
+    friend constexpr bool operator==(const PixelRect &, const PixelRect &) = default;
+};
+
 enum class ControlKind : std::uint8_t { Label, TextBox, CommandButton };
+
+struct Rgb {
+    std::uint8_t Red, Green, Blue;
+    friend constexpr bool operator==(const Rgb &, const Rgb &) = default;
+};
 
 // What a click on a command button does.
 enum class ClickAction : std::uint8_t { None, Roll, End };
@@ -43,8 +57,12 @@ struct Control {
     ClickAction OnClick = ClickAction::None;
     DiceKind Roll = DiceKind::OneD6;      // the kind a Roll button asks for
     std::u16string_view AccessibleName{}; // for assistive technology, where the caption says nothing
-    std::string_view DescribedBy{};       // the control whose caption describes this one
-    bool Centered = false;                // a label's text is centred
+    std::string_view DescribedBy{};       // the label whose caption describes this one
+    // What assistive technology says of the control: the describing label's
+    // words without what means nothing read aloud (an arrow, a wide space).
+    std::u16string_view AccessibleDescription{};
+    std::optional<Rgb> Background{}; // none: the system's colour
+    bool Centered = false;           // a label's text is centred
 };
 
 inline constexpr std::u16string_view Form1Caption = u"ポルメナ";
@@ -62,20 +80,23 @@ struct FontSpec {
     int Weight;  // 400 is normal
     int CharSet; // 128: Japanese (Shift JIS)
 };
-inline constexpr FontSpec ControlFont{u"ＭＳ ゴシック", 9, 400, 128};
+inline constexpr FontSpec Form1Font{u"ＭＳ ゴシック", 9, 400, 128};
 
-// Stand-ins for the face where a system lacks it, tried in order: the faces
+// The families to draw with, tried in order: the face itself, then the faces
 // Windows has under other names, then the Japanese gothics of Linux
 // (IPAGothic first: it is drawn to the same metrics).
-inline constexpr std::array<std::u16string_view, 5> ControlFontSubstitutes{
-    u"MS Gothic", u"Yu Gothic", u"Meiryo", u"IPAGothic", u"Noto Sans CJK JP"};
+inline constexpr std::array<std::u16string_view, 6> Form1FontCandidates{
+    Form1Font.Face, u"MS Gothic", u"Yu Gothic", u"Meiryo", u"IPAGothic", u"Noto Sans CJK JP"};
 
-struct Rgb {
-    std::uint8_t Red, Green, Blue;
-};
+// The font's height in pixels at dpi (its em, 12 pixels at 96 dpi), through
+// the same rounding as every other length.
+constexpr int FontPixelSize(int dpi = StandardDpi) {
+    return PixelsFromTwips(Form1Font.PointSize * TwipsPerPoint, dpi);
+}
+
 // Text2, the output, is silver: the only sign that it is not for typing. All
 // other colours are the system's.
-inline constexpr Rgb OutputBackground{192, 192, 192};
+inline constexpr Rgb Silver{192, 192, 192};
 
 // From the top of the window to the bottom. The wide gaps are ideographic spaces.
 // One control a row or two, as the table reads.
@@ -85,7 +106,8 @@ inline constexpr std::array<Control, 8> Form1Controls{{
      .Left = 480, .Top = 120, .Width = 6372, .Height = 252, .TabIndex = 6, .Centered = true},
     {.Name = "Text1", .Kind = ControlKind::TextBox, .Caption = u"",
      .Left = 360, .Top = 480, .Width = 6612, .Height = 612, .TabIndex = 4,
-     .AccessibleName = u"入力文字列", .DescribedBy = "Label2"},
+     .AccessibleName = u"入力文字列", .DescribedBy = "Label2",
+     .AccessibleDescription = u"任意の文字列を入力後、望むダイスのボタンを押して下さい"},
     {.Name = "Label2", .Kind = ControlKind::Label, .Caption = u"↑　任意の文字列を入力後、望むダイスのボタンを押して下さい",
      .Left = 360, .Top = 1200, .Width = 6612, .Height = 252, .TabIndex = 7, .Centered = true},
     {.Name = "Command1", .Kind = ControlKind::CommandButton, .Caption = u"1D6",
@@ -102,7 +124,7 @@ inline constexpr std::array<Control, 8> Form1Controls{{
      .OnClick = ClickAction::End},
     {.Name = "Text2", .Kind = ControlKind::TextBox, .Caption = u"",
      .Left = 360, .Top = 2160, .Width = 6612, .Height = 264, .TabIndex = 5,
-     .AccessibleName = u"ダイスの結果"},
+     .AccessibleName = u"ダイスの結果", .Background = Silver},
 }};
 // clang-format on
 
@@ -123,9 +145,8 @@ constexpr const Control &ControlNamed(std::string_view name) {
     return *found;
 }
 
-// The controls in tab order (ascending tab index); the first one has the
-// focus at start. Labels are listed too: a front end skips what cannot
-// take focus.
+// The controls in tab order (ascending tab index). Labels are listed too: a
+// front end skips what cannot take focus.
 constexpr std::array<const Control *, Form1Controls.size()> ControlsInTabOrder() {
     std::array<const Control *, Form1Controls.size()> order{};
     for (std::size_t i = 0; i < order.size(); ++i) { // insertion by tab index
@@ -137,6 +158,98 @@ constexpr std::array<const Control *, Form1Controls.size()> ControlsInTabOrder()
     }
     return order;
 }
+
+// Labels show text; everything else takes the focus.
+constexpr bool TakesFocus(const Control &control) { return control.Kind != ControlKind::Label; }
+
+// The control that has the focus when the window opens: the first in tab
+// order that can take it.
+constexpr const Control &FirstFocus() {
+    for (const Control *control : ControlsInTabOrder()) {
+        if (TakesFocus(*control)) {
+            return *control;
+        }
+    }
+    NoSuchControl();
+}
+
+// The control's place in the client area, in pixels at dpi.
+constexpr PixelRect PixelRectOf(const Control &control, int dpi = StandardDpi) {
+    return {PixelsFromTwips(control.Left, dpi), PixelsFromTwips(control.Top, dpi),
+            PixelsFromTwips(control.Width, dpi), PixelsFromTwips(control.Height, dpi)};
+}
+
+// The client area's size in pixels at dpi, at the origin.
+constexpr PixelRect ClientRect(int dpi = StandardDpi) {
+    return {0, 0, PixelsFromTwips(Form1ClientWidth, dpi), PixelsFromTwips(Form1ClientHeight, dpi)};
+}
+
+namespace detail {
+
+constexpr bool NamesAndTabIndexesUnique() {
+    for (std::size_t i = 0; i < Form1Controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < Form1Controls.size(); ++j) {
+            if (Form1Controls[i].Name == Form1Controls[j].Name ||
+                Form1Controls[i].TabIndex == Form1Controls[j].TabIndex) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A caption in ASCII, unit for unit.
+constexpr bool SameText(std::u16string_view units, std::string_view ascii) {
+    return std::equal(units.begin(), units.end(), ascii.begin(), ascii.end(),
+                      [](char16_t unit, char byte) { return unit == static_cast<unsigned char>(byte); });
+}
+
+constexpr bool InsideClientArea(const Control &control) {
+    return control.Left >= 0 && control.Top >= 0 && control.Width > 0 && control.Height > 0 &&
+           control.Left + control.Width <= Form1ClientWidth &&
+           control.Top + control.Height <= Form1ClientHeight;
+}
+
+constexpr bool IsLabel(std::string_view name) {
+    return std::any_of(Form1Controls.begin(), Form1Controls.end(), [name](const Control &control) {
+        return control.Name == name && control.Kind == ControlKind::Label;
+    });
+}
+
+// A description is the describing label's caption or its end: the words, not
+// what comes before them.
+constexpr bool DescriptionFromLabel(const Control &control) {
+    if (control.DescribedBy.empty()) {
+        return control.AccessibleDescription.empty();
+    }
+    return IsLabel(control.DescribedBy) && !control.AccessibleDescription.empty() &&
+           ControlNamed(control.DescribedBy).Caption.ends_with(control.AccessibleDescription);
+}
+
+constexpr bool EveryControl(bool (*check)(const Control &)) {
+    return std::all_of(Form1Controls.begin(), Form1Controls.end(), check);
+}
+
+} // namespace detail
+
+static_assert(detail::NamesAndTabIndexesUnique(), "two controls share a name or a tab index");
+static_assert(detail::EveryControl(detail::InsideClientArea), "a control reaches outside the client area");
+static_assert(detail::EveryControl([](const Control &control) {
+                  return control.OnClick != ClickAction::Roll ||
+                         detail::SameText(control.Caption, InfoOf(control.Roll).Caption);
+              }),
+              "a roll button's caption differs from its kind's");
+static_assert(detail::EveryControl([](const Control &control) {
+                  return (control.OnClick == ClickAction::None) ==
+                         (control.Kind != ControlKind::CommandButton);
+              }),
+              "only command buttons, and every one, do something on a click");
+static_assert(detail::EveryControl(detail::DescriptionFromLabel), "a description is not its label's words");
+static_assert(ControlNamed(InputBoxName).Kind == ControlKind::TextBox &&
+                  ControlNamed(OutputBoxName).Kind == ControlKind::TextBox,
+              "the input and the output are text boxes");
+static_assert(FirstFocus().Name == "Command1");
+static_assert(FontPixelSize() == 12 && FontPixelSize(144) == 18);
 
 // What a click on a button does, for a front end to carry out: a Roll button
 // replaces the whole output box with RollRequest of the input box's text (a

@@ -46,7 +46,7 @@ def read_form_table():
     """The window's and each control's pixel box and tab index, by name."""
     table = {}
     for line in subprocess.run([FORM_TABLE], check=True, capture_output=True, text=True).stdout.splitlines():
-        name, kind, left, top, width, height, tab = line.split()
+        name, kind, left, top, width, height, tab, *_ = line.split()
         table[name] = {"kind": kind, "box": tuple(map(int, (left, top, width, height))), "tab": int(tab)}
     return table
 

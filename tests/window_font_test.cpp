@@ -3,7 +3,7 @@
 // family that should stand in, or nothing when the configuration has no face
 // with Japanese glyphs.
 #include "engine/roll_list.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <QFontDatabase>
 #include <QRawFont>
@@ -43,7 +43,7 @@ private slots:
         QVERIFY2(qEnvironmentVariableIsSet("FONTCONFIG_FILE") &&
                      qEnvironmentVariableIsSet("TEXTDICE_STAND_IN"),
                  "run through CTest, which sets the font configuration");
-        QVERIFY(!QFontDatabase::hasFamily(ToQString(form::ControlFont.Face)));
+        QVERIFY(!QFontDatabase::hasFamily(ToQString(form::Form1Font.Face)));
         QTemporaryFile capture;
         QVERIFY(capture.open());
         std::fflush(stderr);
@@ -79,7 +79,7 @@ private slots:
     void aFaceWithJapaneseGlyphsStandsIn() {
         if (standIn_.isEmpty()) {
             QCOMPARE(AnyJapaneseFamily(), QString());
-            QCOMPARE(ControlFont().family(), ToQString(form::ControlFont.Face)); // Qt's own fallback
+            QCOMPARE(ControlFont().family(), ToQString(form::Form1Font.Face)); // Qt's own fallback
             return;
         }
         QCOMPARE(ControlFont().family(), standIn_);

@@ -1,7 +1,7 @@
 // The window in process, on Qt's offscreen platform: its controls against the
 // layout table, and what each button does as a user presses it.
 #include "engine/text_seed.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -57,9 +57,8 @@ void Type(QWidget *box, const QString &text) {
 }
 
 QRect TableRect(const form::Control &control) {
-    using form::PixelsFromTwips;
-    return {PixelsFromTwips(control.Left), PixelsFromTwips(control.Top), PixelsFromTwips(control.Width),
-            PixelsFromTwips(control.Height)};
+    const form::PixelRect rect = form::PixelRectOf(control);
+    return {rect.Left, rect.Top, rect.Width, rect.Height};
 }
 
 // The form's control of that name and type; fails the test when there is none.
@@ -84,25 +83,16 @@ QString TextOf(const QWidget *control) {
 }
 
 // The rectangle that a style leaves for a control's text, as the control itself
-// computes it when painting.
-QRect TextArea(const QWidget *control) {
-    QStyle *style = control->style();
+// computes it when painting (a box's, as the window works it out).
+QRect TextAreaOf(const QWidget *control) {
     if (const auto *box = qobject_cast<const QLineEdit *>(control)) {
-        QStyleOptionFrame option;
-        option.initFrom(box);
-        option.rect = box->contentsRect();
-        option.lineWidth =
-            box->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-        option.midLineWidth = 0;
-        option.state |= QStyle::State_Sunken;
-        return style->subElementRect(QStyle::SE_LineEditContents, &option, box)
-            .marginsRemoved(box->textMargins());
+        return TextArea(box);
     }
     if (const auto *button = qobject_cast<const QPushButton *>(control)) {
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
-        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     }
     return control->contentsRect();
 }
@@ -166,12 +156,12 @@ private slots:
         // This system has no ＭＳ ゴシック: the first substitute it has stands in.
         QVERIFY(!QFontDatabase::hasFamily(QStringLiteral("ＭＳ ゴシック")));
         QCOMPARE(ControlFont().family(), QStringLiteral("IPAGothic"));
-        const QStringList substitutes{QStringLiteral("No Such Face"), QStringLiteral("IPAGothic")};
-        QCOMPARE(ResolveFontFamily(QStringLiteral("ＭＳ ゴシック"), substitutes),
-                 QStringLiteral("IPAGothic"));
-        QCOMPARE(ResolveFontFamily(QStringLiteral("IPAGothic"), {QStringLiteral("Noto Sans CJK JP")}),
-                 QStringLiteral("IPAGothic")); // present: kept
-        QCOMPARE(ResolveFontFamily(QStringLiteral("Missing"), {QStringLiteral("Also Missing")}),
+        const QStringList substitutes{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("No Such Face"),
+                                      QStringLiteral("IPAGothic")};
+        QCOMPARE(ResolveFontFamily(substitutes), QStringLiteral("IPAGothic"));
+        QCOMPARE(ResolveFontFamily({QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")}),
+                 QStringLiteral("IPAGothic")); // the first present one
+        QCOMPARE(ResolveFontFamily({QStringLiteral("Missing"), QStringLiteral("Also Missing")}),
                  std::nullopt);
     }
 
@@ -244,7 +234,7 @@ private slots:
                 texts = {QStringLiteral("あいうえお、ドラゴンの巣の主の名前は")};
             }
             const QFontMetrics metrics(control->font());
-            const QRect area = TextArea(control);
+            const QRect area = TextAreaOf(control);
             for (const QString &text : texts) {
                 QVERIFY2(metrics.height() <= area.height(),
                          qPrintable(control->objectName() +
@@ -300,11 +290,14 @@ private slots:
     }
 
     // What a screen reader finds: a frame (a top-level window), and the
-    // instruction below the input box as that box's description.
+    // instruction below the input box as that box's description, without the
+    // arrow that would be read aloud.
     void theWindowIsAFrameAndLabel2DescribesText1() {
         QCOMPARE(QAccessible::queryAccessibleInterface(form_.get())->role(), QAccessible::Window);
-        QCOMPARE(QAccessible::queryAccessibleInterface(Text1())->text(QAccessible::Description),
-                 Label2()->text());
+        const QString description =
+            QAccessible::queryAccessibleInterface(Text1())->text(QAccessible::Description);
+        QCOMPARE(description, QStringLiteral("任意の文字列を入力後、望むダイスのボタンを押して下さい"));
+        QVERIFY(Label2()->text().endsWith(description));
         QCOMPARE(QAccessible::queryAccessibleInterface(Label2())->role(), QAccessible::StaticText);
     }
 
@@ -369,12 +362,7 @@ private slots:
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         Text1()->setText(QStringLiteral("abcde"));
-        const std::array<std::pair<QPushButton *, DiceKind>, 3> buttons{{
-            {Command1(), DiceKind::OneD6},
-            {Command2(), DiceKind::TwoD6},
-            {Command3(), DiceKind::OneD10},
-        }};
-        for (const auto &[button, kind] : buttons) {
+        for (const auto &[button, kind] : RollButtons()) {
             button->setFocus();
             QSignalSpy clicks(button, &QPushButton::clicked);
             const auto send = [&, target = button](QEvent::Type type, bool autoRepeat) {
@@ -442,12 +430,7 @@ private slots:
         QFETCH(QString, text);
         Type(Text1(), text);
         QCOMPARE(Text1()->text(), text);
-        const std::array<std::pair<QPushButton *, DiceKind>, 3> buttons{{
-            {Command1(), DiceKind::OneD6},
-            {Command2(), DiceKind::TwoD6},
-            {Command3(), DiceKind::OneD10},
-        }};
-        for (const auto &[button, kind] : buttons) {
+        for (const auto &[button, kind] : RollButtons()) {
             RuntimeRandom fresh;
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(Text2()->text(), ToQString(RollRequest(ToU16(text), kind, fresh)));
@@ -552,6 +535,18 @@ private:
             controls << Named<QWidget>(*form_, std::string(layout.Name).c_str());
         }
         return controls;
+    }
+
+    // Each roll button with the kind that the table gives it.
+    std::vector<std::pair<QPushButton *, DiceKind>> RollButtons() const {
+        std::vector<std::pair<QPushButton *, DiceKind>> buttons;
+        for (const form::Control &layout : form::Form1Controls) {
+            if (layout.OnClick == form::ClickAction::Roll) {
+                buttons.emplace_back(Named<QPushButton>(*form_, std::string(layout.Name).c_str()),
+                                     layout.Roll);
+            }
+        }
+        return buttons;
     }
 
     // The controls as a user's tools find them: by name.

@@ -64,23 +64,21 @@ std::string ScaledTwips(int twips) { return Scaled(form::PixelsFromTwips(twips))
 constexpr int PageMargin = 8;
 
 std::string FontFamilies() {
-    std::string families = "\"" + Utf8(form::ControlFont.Face) + "\"";
-    for (const std::u16string_view substitute : form::ControlFontSubstitutes) {
-        families += ", \"" + Utf8(substitute) + "\"";
+    std::string families;
+    for (const std::u16string_view family : form::Form1FontCandidates) {
+        families += "\"" + Utf8(family) + "\", ";
     }
     // Then whatever Japanese gothic the browser has: the page's language is Japanese.
-    return families + ", sans-serif";
+    return families + "sans-serif";
 }
 
 std::string Style() {
-    constexpr int PointsPerInch = 72;
     const int formWidth = form::PixelsFromTwips(form::Form1ClientWidth);
-    const form::Rgb silver = form::OutputBackground;
     std::ostringstream css;
     css << ":root { --u: min(1px, calc((100vw - " << 2 * PageMargin << "px) / " << formWidth << ")); }\n"
         << "body { margin: " << PageMargin << "px; font-family: " << FontFamilies()
-        << "; font-size: " << Scaled(form::ControlFont.PointSize * form::StandardDpi / PointsPerInch)
-        << "; font-weight: " << form::ControlFont.Weight << "; }\n"
+        << "; font-size: " << Scaled(form::FontPixelSize()) << "; font-weight: " << form::Form1Font.Weight
+        << "; }\n"
         << "#Form1 { width: " << ScaledTwips(form::Form1ClientWidth)
         << "; height: " << ScaledTwips(form::Form1ClientHeight) << "; }\n";
     for (const form::Control &control : form::Form1Controls) {
@@ -90,9 +88,9 @@ std::string Style() {
         if (control.Centered) {
             css << " text-align: center;";
         }
-        if (control.Name == form::OutputBoxName) {
-            css << " background: rgb(" << int{silver.Red} << ' ' << int{silver.Green} << ' '
-                << int{silver.Blue} << ");";
+        if (const auto background = control.Background) {
+            css << " background: rgb(" << int{background->Red} << ' ' << int{background->Green} << ' '
+                << int{background->Blue} << ");";
         }
         css << " }\n";
     }
@@ -108,9 +106,7 @@ std::string Attribute(std::string_view name, std::string_view value) {
 // reads them in the window's order; tabindex gives the keyboard the table's
 // tab order, and the first in it has the focus at load.
 std::string Markup() {
-    constexpr auto order = form::ControlsInTabOrder();
-    const form::Control *first = *std::ranges::find_if(
-        order, [](const form::Control *control) { return control->Kind != form::ControlKind::Label; });
+    const form::Control *first = &form::FirstFocus();
     std::ostringstream html;
     html << "<main id=\"Form1\">\n";
     for (const form::Control &control : form::Form1Controls) {

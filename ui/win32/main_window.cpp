@@ -75,9 +75,9 @@ bool HasFace(HDC dc, std::wstring_view face) {
 
 HFONT CreateControlFont(const std::wstring &face, UINT dpi) {
     LOGFONTW font{};
-    font.lfHeight = -MulDiv(form::ControlFont.PointSize, static_cast<int>(dpi), 72);
-    font.lfWeight = form::ControlFont.Weight;
-    font.lfCharSet = static_cast<BYTE>(form::ControlFont.CharSet);
+    font.lfHeight = -form::FontPixelSize(static_cast<int>(dpi));
+    font.lfWeight = form::Form1Font.Weight;
+    font.lfCharSet = static_cast<BYTE>(form::Form1Font.CharSet);
     face.copy(font.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
     return CreateFontIndirectW(&font);
 }
@@ -85,17 +85,13 @@ HFONT CreateControlFont(const std::wstring &face, UINT dpi) {
 } // namespace
 
 std::wstring ResolveControlFace(HDC dc) {
-    std::wstring face = Wide(form::ControlFont.Face);
-    if (HasFace(dc, face)) {
-        return face;
-    }
-    for (const std::u16string_view substitute : form::ControlFontSubstitutes) {
-        std::wstring candidate = Wide(substitute);
+    for (const std::u16string_view family : form::Form1FontCandidates) {
+        std::wstring candidate = Wide(family);
         if (HasFace(dc, candidate)) {
             return candidate;
         }
     }
-    return face;
+    return Wide(form::Form1Font.Face);
 }
 
 Form1::Form1(HINSTANCE instance) {
@@ -115,7 +111,7 @@ Form1::Form1(HINSTANCE instance) {
     windowClass.lpszClassName = ClassName;
     RegisterClassExW(&windowClass);
 
-    const form::Rgb silver = form::OutputBackground;
+    const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
     outputBrush_ = CreateSolidBrush(RGB(silver.Red, silver.Green, silver.Blue));
 
     // The window's size waits for its DPI, which it has once it exists.
@@ -221,7 +217,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLOREDIT:
         if (reinterpret_cast<HWND>(lParam) == text2_) {
-            const form::Rgb silver = form::OutputBackground;
+            const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
             SetBkColor(reinterpret_cast<HDC>(wParam), RGB(silver.Red, silver.Green, silver.Blue));
             return reinterpret_cast<LRESULT>(outputBrush_);
         }

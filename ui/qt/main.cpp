@@ -1,5 +1,5 @@
 // textdice: the window. Takes no arguments of its own (Qt's are accepted).
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 #include "ui/textdice.xpm"
 
@@ -37,22 +37,8 @@ QString ToQString(std::string_view latin1) {
 }
 
 QRect GeometryOf(const form::Control &control) {
-    using form::PixelsFromTwips;
-    return {PixelsFromTwips(control.Left), PixelsFromTwips(control.Top), PixelsFromTwips(control.Width),
-            PixelsFromTwips(control.Height)};
-}
-
-// The room that the box's style leaves for its text, as QLineEdit paints it.
-QRect TextArea(const QLineEdit *box) {
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.rect = box->contentsRect();
-    option.lineWidth =
-        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-    option.state |= QStyle::State_Sunken;
-    return box->style()
-        ->subElementRect(QStyle::SE_LineEditContents, &option, box)
-        .marginsRemoved(box->textMargins());
+    const form::PixelRect rect = form::PixelRectOf(control);
+    return {rect.Left, rect.Top, rect.Width, rect.Height};
 }
 
 QWidget *MakeWidget(const form::Control &control, QWidget *form) {
@@ -81,8 +67,14 @@ QWidget *MakeControl(const form::Control &control, QWidget *form) {
     if (!control.AccessibleName.empty()) {
         widget->setAccessibleName(ToQString(control.AccessibleName));
     }
-    if (!control.DescribedBy.empty()) {
-        widget->setAccessibleDescription(ToQString(form::ControlNamed(control.DescribedBy).Caption));
+    if (!control.AccessibleDescription.empty()) {
+        widget->setAccessibleDescription(ToQString(control.AccessibleDescription));
+    }
+    if (const auto background = control.Background) {
+        QPalette palette = widget->palette();
+        palette.setColor(widget->backgroundRole(),
+                         QColor(background->Red, background->Green, background->Blue));
+        widget->setPalette(palette);
     }
     if (auto *box = qobject_cast<QLineEdit *>(widget)) {
         // A box one line of text high (Text2) in a style whose frame leaves less
@@ -94,21 +86,21 @@ QWidget *MakeControl(const form::Control &control, QWidget *form) {
     return widget;
 }
 
-QStringList ControlFontSubstituteList() {
-    QStringList substitutes;
-    for (const std::u16string_view family : form::ControlFontSubstitutes) {
-        substitutes << ToQString(family);
+QStringList ControlFontCandidates() {
+    QStringList candidates;
+    for (const std::u16string_view family : form::Form1FontCandidates) {
+        candidates << ToQString(family);
     }
-    return substitutes;
+    return candidates;
 }
 
 // The family that draws the controls, found once; tells on stderr what to
 // install when neither the face nor a substitute is there.
 QString ControlFontFamily() {
-    const QString face = ToQString(form::ControlFont.Face);
-    if (std::optional<QString> installed = ResolveFontFamily(face, ControlFontSubstituteList())) {
+    if (std::optional<QString> installed = ResolveFontFamily(ControlFontCandidates())) {
         return *installed;
     }
+    const QString face = ToQString(form::Form1Font.Face);
     const QString standIn = AnyJapaneseFamily();
     const QString drawing = standIn.isEmpty() ? QStringLiteral("no installed font has Japanese glyphs")
                                               : QStringLiteral("drawing with %1").arg(standIn);
@@ -139,12 +131,21 @@ QAccessibleInterface *AccessibleForm1(const QString &className, QObject *object)
 
 } // namespace
 
-std::optional<QString> ResolveFontFamily(const QString &face, const QStringList &substitutes) {
-    if (QFontDatabase::hasFamily(face)) {
-        return face;
-    }
-    const auto available = std::ranges::find_if(substitutes, &QFontDatabase::hasFamily);
-    if (available == substitutes.end()) {
+QRect TextArea(const QLineEdit *box) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.state |= QStyle::State_Sunken;
+    return box->style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+        .marginsRemoved(box->textMargins());
+}
+
+std::optional<QString> ResolveFontFamily(const QStringList &candidates) {
+    const auto available = std::ranges::find_if(candidates, &QFontDatabase::hasFamily);
+    if (available == candidates.end()) {
         return std::nullopt;
     }
     return *available;
@@ -157,8 +158,8 @@ QString AnyJapaneseFamily() {
 
 QFont ControlFont() {
     static const QString family = ControlFontFamily();
-    QFont font(family, form::ControlFont.PointSize);
-    font.setWeight(static_cast<QFont::Weight>(form::ControlFont.Weight));
+    QFont font(family, form::Form1Font.PointSize);
+    font.setWeight(static_cast<QFont::Weight>(form::Form1Font.Weight));
     return font;
 }
 
@@ -169,11 +170,12 @@ Form1::Form1(QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ToQString(form::Form1Caption));
     setWindowIcon(QIcon(QPixmap(textdice_icon_xpm)));
-    setFixedSize(form::PixelsFromTwips(form::Form1ClientWidth),
-                 form::PixelsFromTwips(form::Form1ClientHeight));
+    const form::PixelRect client = form::ClientRect();
+    setFixedSize(client.Width, client.Height);
 
     // Created in tab order, so that each widget's place in the chain is known
-    // without looking it up; the focus starts on the first that takes it.
+    // without looking it up.
+    static_assert(EveryButtonWired(), "a command button of the form has no slot");
     QWidget *previous = nullptr;
     for (const form::Control *control : form::ControlsInTabOrder()) {
         QWidget *widget = MakeControl(*control, this);
@@ -181,16 +183,18 @@ Form1::Form1(QWidget *parent)
             text1_ = qobject_cast<QLineEdit *>(widget);
         } else if (control->Name == form::OutputBoxName) {
             text2_ = qobject_cast<QLineEdit *>(widget);
-        } else if (const Handler handler = HandlerOf(control->Name)) {
-            connect(qobject_cast<QPushButton *>(widget), &QPushButton::clicked, this, handler);
+        } else if (control->Kind == form::ControlKind::CommandButton) {
+            connect(qobject_cast<QPushButton *>(widget), &QPushButton::clicked, this,
+                    HandlerOf(control->Name));
             widget->installEventFilter(this);
         }
-        if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
+        if (control == &form::FirstFocus()) {
+            widget->setFocus();
+        }
+        if (!form::TakesFocus(*control)) {
             continue;
         }
-        if (previous == nullptr) {
-            widget->setFocus();
-        } else {
+        if (previous != nullptr) {
             setTabOrder(previous, widget);
         }
         previous = widget;
@@ -200,11 +204,6 @@ Form1::Form1(QWidget *parent)
     announcer_->setObjectName(AnnouncerName);
     announcer_->setGeometry(0, 0, 0, 0);
     announcer_->hide();
-
-    QPalette outputPalette = text2_->palette();
-    const form::Rgb silver = form::OutputBackground;
-    outputPalette.setColor(QPalette::Base, QColor(silver.Red, silver.Green, silver.Blue));
-    text2_->setPalette(outputPalette);
 }
 
 // Qt's buttons click on Enter only as a dialog's default button, and then on
@@ -224,7 +223,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-Form1::Handler Form1::HandlerOf(std::string_view name) {
+constexpr Form1::Handler Form1::HandlerOf(std::string_view name) {
     constexpr std::array<std::pair<std::string_view, Handler>, 4> handlers{{
         {"Command1", &Form1::Command1_Click},
         {"Command2", &Form1::Command2_Click},
@@ -233,6 +232,12 @@ Form1::Handler Form1::HandlerOf(std::string_view name) {
     }};
     const auto *found = std::ranges::find(handlers, name, &std::pair<std::string_view, Handler>::first);
     return found != handlers.end() ? found->second : nullptr;
+}
+
+constexpr bool Form1::EveryButtonWired() {
+    return std::ranges::all_of(form::Form1Controls, [](const form::Control &control) {
+        return control.Kind != form::ControlKind::CommandButton || HandlerOf(control.Name) != nullptr;
+    });
 }
 
 void Form1::Command1_Click() { Click(form::ControlNamed("Command1")); }

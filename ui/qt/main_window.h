@@ -18,9 +18,12 @@ class QLineEdit;
 
 namespace textdice::ui {
 
-// The face itself where the system has it, otherwise the first substitute that
-// the system has; nothing when it has neither.
-std::optional<QString> ResolveFontFamily(const QString &face, const QStringList &substitutes);
+// The first of the candidate families that the system has; nothing when it
+// has none of them.
+std::optional<QString> ResolveFontFamily(const QStringList &candidates);
+
+// The room that the box's style leaves for its text, as QLineEdit paints it.
+QRect TextArea(const QLineEdit *box);
 
 // A family that has Japanese glyphs, for a system that lacks the face and all
 // its substitutes; empty when there is none.
@@ -54,7 +57,9 @@ private slots:
 private:
     using Handler = void (Form1::*)();
     // The slot for a click on the named button; none for other controls.
-    static Handler HandlerOf(std::string_view name);
+    static constexpr Handler HandlerOf(std::string_view name);
+    // Whether every command button of the table has its slot.
+    static constexpr bool EveryButtonWired();
 
     // Does what the table says a click on button does.
     void Click(const form::Control &button);
