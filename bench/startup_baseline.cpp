@@ -18,9 +18,9 @@ int main(int argc, char **argv) {
     using namespace textdice::form;
     QApplication app(argc, argv);
     QLabel window(ToQString(ControlNamed("Label1").Caption));
-    window.setFont(QFont(QStringLiteral("IPAGothic"), ControlFont.PointSize));
+    window.setFont(QFont(QStringLiteral("IPAGothic"), Form1Font.PointSize));
     window.setWindowTitle(ToQString(Form1Caption));
-    window.setFixedSize(PixelsFromTwips(Form1ClientWidth), PixelsFromTwips(Form1ClientHeight));
+    window.setFixedSize(ClientRect().Width, ClientRect().Height);
     window.show();
     return QApplication::exec();
 }

@@ -29,10 +29,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     windowClass.lpszClassName = L"baseline";
     RegisterClassExW(&windowClass);
 
-    using textdice::form::PixelsFromTwips;
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame{0, 0, PixelsFromTwips(textdice::form::Form1ClientWidth),
-               PixelsFromTwips(textdice::form::Form1ClientHeight)};
+    constexpr textdice::form::PixelRect client = textdice::form::ClientRect();
+    RECT frame{0, 0, client.Width, client.Height};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const std::wstring title(textdice::form::Form1Caption.begin(), textdice::form::Form1Caption.end());
     HWND window = CreateWindowExW(0, windowClass.lpszClassName, title.c_str(), style, CW_USEDEFAULT,

@@ -223,7 +223,7 @@ check "desktop entry runs textdice" grep -qx 'Exec=textdice' "$desktop"
 check "desktop entry is a game" grep -q '^Categories=.*Game;' "$desktop"
 equal "desktop entry's icon" "$(sed -n 's/^Icon=//p' "$desktop")" "$app_id"
 equal "the window tells Qt its desktop entry" \
-    "$(grep -o 'setDesktopFileName(QStringLiteral("[^"]*"))' "$source/ui/main.cpp" | cut -d'"' -f2)" "$app_id"
+    "$(grep -o 'setDesktopFileName(QStringLiteral("[^"]*"))' "$source/ui/qt/main.cpp" | cut -d'"' -f2)" "$app_id"
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
     cat "$work/appstream.log"

@@ -85,9 +85,10 @@ if window.getRole() != pyatspi.ROLE_FRAME or not window.name:
 controls = list(descendants(window))
 labels = {c.name for c in controls if c.getRole() == pyatspi.ROLE_LABEL}
 boxes = [c for c in controls if c.getRole() == pyatspi.ROLE_TEXT]
-described = [box for box in boxes if box.description in labels]
-if len(boxes) != 2 or len(described) != 1:
-    fail(f"expected two text boxes, one described by a label: {[(b.name, b.description) for b in boxes]}")
+# The description is a label's words, without the arrow that would be read aloud.
+described = [box for box in boxes if box.description and any(label.endswith(box.description) for label in labels)]
+if len(boxes) != 2 or len(described) != 1 or "↑" in described[0].description:
+    fail(f"expected two text boxes, one described by a label's words: {[(b.name, b.description) for b in boxes]}")
 text1 = described[0]
 text2 = next(box for box in boxes if box is not text1)
 for box in boxes:

@@ -163,6 +163,23 @@ QFont ControlFont() {
     return font;
 }
 
+constexpr Form1::Handler Form1::HandlerOf(std::string_view name) {
+    constexpr std::array<std::pair<std::string_view, Handler>, 4> handlers{{
+        {"Command1", &Form1::Command1_Click},
+        {"Command2", &Form1::Command2_Click},
+        {"Command3", &Form1::Command3_Click},
+        {"Command4", &Form1::Command4_Click},
+    }};
+    const auto *found = std::ranges::find(handlers, name, &std::pair<std::string_view, Handler>::first);
+    return found != handlers.end() ? found->second : nullptr;
+}
+
+constexpr bool Form1::EveryButtonWired() {
+    return std::ranges::all_of(form::Form1Controls, [](const form::Control &control) {
+        return control.Kind != form::ControlKind::CommandButton || HandlerOf(control.Name) != nullptr;
+    });
+}
+
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
@@ -221,23 +238,6 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
                     key->count());
     QCoreApplication::sendEvent(watched, &space);
     return true;
-}
-
-constexpr Form1::Handler Form1::HandlerOf(std::string_view name) {
-    constexpr std::array<std::pair<std::string_view, Handler>, 4> handlers{{
-        {"Command1", &Form1::Command1_Click},
-        {"Command2", &Form1::Command2_Click},
-        {"Command3", &Form1::Command3_Click},
-        {"Command4", &Form1::Command4_Click},
-    }};
-    const auto *found = std::ranges::find(handlers, name, &std::pair<std::string_view, Handler>::first);
-    return found != handlers.end() ? found->second : nullptr;
-}
-
-constexpr bool Form1::EveryButtonWired() {
-    return std::ranges::all_of(form::Form1Controls, [](const form::Control &control) {
-        return control.Kind != form::ControlKind::CommandButton || HandlerOf(control.Name) != nullptr;
-    });
 }
 
 void Form1::Command1_Click() { Click(form::ControlNamed("Command1")); }
