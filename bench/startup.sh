@@ -3,11 +3,11 @@
 # (bench/startup_baseline.cpp): time from exec to the window being visible
 # (mapped and first drawn) and peak memory at that moment, the median of ten alternating runs of each, and
 # the ratios textdice / baseline.
-# Usage: bench/startup.sh [build-dir]   (default: build-bench, Release)
+# Usage: bench/startup.sh   (builds the bench preset: build-bench, Release)
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" xvfb
-build="${1:-$ROOT/build-bench}"
-build_tree "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=ON >/dev/null
+build="$ROOT/build-bench"
+build_preset bench >/dev/null
 runs=10
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

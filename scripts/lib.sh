@@ -64,8 +64,16 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# Configures and builds a CMake tree: build_tree DIR [cmake options...]. The
-# options are given on every run, so a tree never keeps another script's.
+# Configures and builds the build tree of a preset (CMakePresets.json):
+# build_preset NAME [cmake options...]. The preset's options are given on every
+# run, so a tree never keeps another script's.
+build_preset() {
+    local preset=$1
+    shift
+    (cd "$ROOT" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" --parallel "$JOBS")
+}
+
+# Configures and builds a CMake tree of no preset: build_tree DIR [cmake options...].
 build_tree() {
     local dir=$1
     shift

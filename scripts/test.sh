@@ -15,8 +15,8 @@ background=()
 trap '[ ${#background[@]} -eq 0 ] || kill "${background[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 step "build and test suite"
-build_tree "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_BUILD_BENCH=ON
-ctest --test-dir "$ROOT/build-test" --output-on-failure --parallel "$JOBS"
+build_preset test
+ctest --preset test --parallel "$JOBS"
 
 step "the web page, built with emscripten and driven in headless Chromium"
 "$ROOT/scripts/test-web.sh" "$ROOT/build-test"
@@ -25,21 +25,15 @@ step "the Windows edition: cross-built with its ZIP, its suite under Wine"
 "$ROOT/scripts/test-windows.sh"
 
 step "the suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer"
-CXX=clang++ build_tree "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_SANITIZE=ON
-ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp" \
-    ctest --test-dir "$ROOT/build-sanitize" --output-on-failure --parallel "$JOBS"
+build_preset sanitize
+ctest --preset sanitize --parallel "$JOBS"
 
 step "the engine and its tests against libc++ (the web edition's library)"
-CC=clang CXX=clang++ CXXFLAGS=-stdlib=libc++ cmake -S "$ROOT" -B "$ROOT/build-libcxx" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_BUILD_UI=OFF -DTEXTDICE_GTEST_SOURCE=/usr/src/googletest >/dev/null
-cmake --build "$ROOT/build-libcxx" --parallel "$JOBS" --target engine_tests form_table
+build_preset libcxx
 "$ROOT/build-libcxx/tests/engine_tests" --gtest_brief=1
 
 step "fuzzing: the seed corpus replayed, then ${FUZZ_SECONDS:=60} s of new inputs per target"
-CXX=clang++ build_tree "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDICE_FUZZ=ON \
-    -DTEXTDICE_BUILD_UI=OFF -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=OFF
+build_preset fuzz
 targets=(engine roller)
 for target in "${targets[@]}"; do
     "$ROOT/build-fuzz/fuzz/fuzz_$target" "$ROOT"/fuzz/corpus/"$target"/* 2>"$work/$target-replay.log" ||
