@@ -27,7 +27,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$ROOT/tests/window_driver.sh"
+source "$ROOT/tests/x_session.sh"
 source "$ROOT/tests/wine_session.sh"
 # No window manager: the probe watches the root's children.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

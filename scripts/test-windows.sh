@@ -22,7 +22,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$ROOT/tests/window_driver.sh"
+source "$ROOT/tests/x_session.sh"
 source "$ROOT/tests/wine_session.sh"
 start_x_session
 wine=$(sed -n 's/^textdice_wine:FILEPATH=//p' "$ROOT/build-windows/CMakeCache.txt")

@@ -25,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$here/window_driver.sh"
+source "$here/x_session.sh"
 # The driver's fail, with the end of Orca's log.
 fail() {
     echo "FAIL: $*" >&2
