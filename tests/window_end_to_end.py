@@ -21,6 +21,7 @@ starts its own. A TEXTDICE-ROLL ending in .exe runs under Wine too.
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -160,7 +161,9 @@ class Wine(Linux):
         self.work = pathlib.Path(work)
         self.own_session = not os.environ.get("TEXTDICE_WINE_SESSION")
         if self.own_session:
-            script = f'work={work}; fail() {{ echo "$*" >&2; exit 1; }}; source "$1"; start_wine_session "$2"; echo "$WINEPREFIX"'
+            # The server stays, so it must not hold the pipe that the prefix is read from.
+            script = (f'work={work}; fail() {{ echo "$*" >&2; exit 1; }}; source "$1"; '
+                      'start_wine_session "$2" </dev/null >/dev/null 2>&1; echo "$WINEPREFIX"')
             prefix = output("bash", "-c", script, "-", str(HERE / "wine_session.sh"), wine).strip()
             os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
                               WINEDLLOVERRIDES="mscoree,mshtml=")
@@ -420,6 +423,8 @@ def main(argv):
         if not shutil.which(tool):
             print(f"missing {tool}: scripts/test.sh installs it", file=sys.stderr)
             return 1
+    # A test's timeout stops the driver with SIGTERM: it still cleans up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory() as work:
         session = None
         if argv[1] == "linux" or not os.environ.get("TEXTDICE_WINE_SESSION"):
