@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -390,12 +391,6 @@ private slots:
         }
     }
 
-    void enterOnCommand4EndsTheProgram() {
-        QTimer::singleShot(0, form_.get(),
-                           [this] { QTest::keyClick(Command4(), Qt::Key_Enter, Qt::KeypadModifier); });
-        QCOMPARE(ExecWithDeadline(), 0);
-    }
-
     // No button is the form's default: Enter in the input box presses none.
     void enterInText1PressesNoButton() {
         form_->activateWindow();
@@ -471,13 +466,33 @@ private slots:
         QVERIFY(!Text2()->text().isEmpty());
     }
 
-    void command4EndsTheProgram() {
-        QTimer::singleShot(0, form_.get(), [this] { QTest::mouseClick(Command4(), Qt::LeftButton); });
-        QCOMPARE(ExecWithDeadline(), 0);
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void everyWayOutEndsTheProgram_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("a click on 終了") << static_cast<int>(WayOut::Click);
+        QTest::newRow("keypad Enter on 終了") << static_cast<int>(WayOut::KeypadEnter);
+        QTest::newRow("Space on 終了") << static_cast<int>(WayOut::Space);
+        QTest::newRow("the window closed") << static_cast<int>(WayOut::Close);
     }
-
-    void closingTheWindowEndsTheProgram() {
-        QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    // The program's event loop ends with status 0, as main runs it.
+    void everyWayOutEndsTheProgram() {
+        QFETCH(int, way);
+        QTimer::singleShot(0, form_.get(), [this, way] {
+            switch (static_cast<WayOut>(way)) {
+            case WayOut::Click:
+                QTest::mouseClick(Command4(), Qt::LeftButton);
+                break;
+            case WayOut::KeypadEnter:
+                QTest::keyClick(Command4(), Qt::Key_Enter, Qt::KeypadModifier);
+                break;
+            case WayOut::Space:
+                QTest::keyClick(Command4(), Qt::Key_Space);
+                break;
+            case WayOut::Close:
+                form_->close();
+                break;
+            }
+        });
         QCOMPARE(ExecWithDeadline(), 0);
     }
 
@@ -517,6 +532,8 @@ private slots:
     }
 
 private:
+    enum class WayOut : std::uint8_t { Click, KeypadEnter, Space, Close };
+
     // Runs the program's event loop as main does, until the program ends it or,
     // failing that, for ten seconds (then the status is DeadlinePassed).
     static int ExecWithDeadline() {
