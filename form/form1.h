@@ -165,12 +165,13 @@ constexpr bool TakesFocus(const Control &control) { return control.Kind != Contr
 // The control that has the focus when the window opens: the first in tab
 // order that can take it.
 constexpr const Control &FirstFocus() {
-    for (const Control *control : ControlsInTabOrder()) {
-        if (TakesFocus(*control)) {
-            return *control;
-        }
+    constexpr auto order = ControlsInTabOrder();
+    const auto *first =
+        std::find_if(order.begin(), order.end(), [](const Control *control) { return TakesFocus(*control); });
+    if (first == order.end()) {
+        NoSuchControl();
     }
-    NoSuchControl();
+    return **first;
 }
 
 // The control's place in the client area, in pixels at dpi.
