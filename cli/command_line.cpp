@@ -28,23 +28,26 @@ constexpr std::string_view Help =
     "line. A text shorter than five characters gets the too-short message.\n"
     "\n"
     "Options come first; the first argument that is not an option ends them, and\n"
-    "every argument after KIND is a TEXT, whatever it begins with. -- ends the\n"
-    "options too, for a first TEXT that begins with - when there is no KIND:\n"
-    "textdice-roll --seed -- '-_-;;'. A lone - is a TEXT like any other, not\n"
-    "standard input.\n"
+    "every argument after KIND is a TEXT, whatever it begins with (a TEXT spelt as\n"
+    "an option gets a warning). -- ends the options too, for a first TEXT that\n"
+    "begins with - when there is no KIND: textdice-roll --seed -- '-_-;;'.\n"
+    "A lone - is a TEXT like any other, not standard input.\n"
     "\n"
     "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
     "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
-    "                   UTF-16BE, UTF-16, CP932 (Shift_JIS), EUC-JP, or another name\n"
-    "                   that the system's converter knows (iconv -l)\n"
+    "                   UTF-16BE, UTF-16, UCS-2LE, UCS-2BE, CP932 (Shift_JIS),\n"
+    "                   EUC-JP, or another name that the system's converter knows\n"
+    "                   (iconv -l)\n"
     "  --help           print this help\n"
     "  --version        print the version\n"
     "\n"
     "Standard input: lines end at LF, and a CR before it is dropped. Without\n"
-    "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE.\n"
-    "A line that is not valid in the encoding gets an empty output line and a\n"
-    "message on standard error, so output stays line for line with input. Lines may\n"
-    "be of any length. Output is UTF-8; TEXT arguments are read as UTF-8.\n"
+    "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE;\n"
+    "UTF-32 is refused (convert it with iconv). A line that is not valid in the\n"
+    "encoding gets an empty output line and a message on standard error, so output\n"
+    "stays line for line with input; when both go to one file or pipe (2>&1), each\n"
+    "message follows its line's answer. Lines may be of any length. Output is UTF-8;\n"
+    "TEXT arguments are read as UTF-8.\n"
     "\n"
     "Exit status: 0 every text rolled; 1 a text was too short; 2 a text or line was\n"
     "not valid, a usage error, or standard input or output failed.\n";
@@ -181,7 +184,8 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
         roller.RollArgument(text, argument);
         if (LooksLikeAnOption(text)) {
             roller.Report("warning: argument " + std::to_string(argument) + " '" + Shown(text) +
-                          "' was rolled as a text; options go before " + (options.kind ? "KIND" : "the texts"));
+                          "' was rolled as a text; options go before " +
+                          (options.kind ? "KIND" : "the texts"));
         }
     }
     roller.Finish();

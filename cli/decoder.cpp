@@ -243,7 +243,8 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
     return encoding;
 }
 
-std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t &markSize, std::string &whyNot) {
+std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t &markSize,
+                                             std::string &whyNot) {
     markSize = 0;
     const auto takeMark = [&](std::string_view mark) {
         if (start.starts_with(mark)) {

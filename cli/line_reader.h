@@ -69,7 +69,7 @@ private:
     InputEncoding encoding_;
     std::unique_ptr<Decoder> decoder_; // opened once the first bytes show any byte order mark
     std::vector<char> bytes_;
-    std::size_t bytesAt_ = 0;  // bytes_[bytesAt_, bytesEnd_) are read but not decoded
+    std::size_t bytesAt_ = 0; // bytes_[bytesAt_, bytesEnd_) are read but not decoded
     std::size_t bytesEnd_ = 0;
     std::vector<char16_t> units_;
     std::size_t unitsAt_ = 0; // units_[unitsAt_, unitsEnd_) are decoded but not yet in a line

@@ -28,7 +28,8 @@ std::string_view Roller::AnswerWithSeed(TextSeed seed, std::u16string_view text)
         kept.offset = static_cast<std::uint32_t>(answerText_.size());
         if (!kind_) {
             std::array<char, 8> digits{};
-            answerText_.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), seed).ptr);
+            answerText_.append(digits.data(),
+                               std::to_chars(digits.data(), digits.data() + digits.size(), seed).ptr);
         } else if (const auto list = RollText(text, *kind_, random_)) {
             answerText_.append(RenderRollList(*list));
         }

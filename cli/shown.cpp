@@ -9,9 +9,9 @@ namespace textdice {
 namespace {
 
 bool MustBeEscaped(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code < 0xA0)  // C0 and C1 controls and DEL
-           || (code >= 0x202A && code <= 0x202E)           // embeddings and overrides
-           || (code >= 0x2066 && code <= 0x2069);          // isolates
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) // C0 and C1 controls and DEL
+           || (code >= 0x202A && code <= 0x202E)        // embeddings and overrides
+           || (code >= 0x2066 && code <= 0x2069);       // isolates
 }
 
 } // namespace

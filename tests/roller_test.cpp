@@ -329,8 +329,9 @@ std::string Warning(int argument, std::string_view text, std::string_view before
            "' was rolled as a text; options go before " + std::string(before) + "\n";
 }
 
-const std::string Utf32Refused = "textdice-roll: standard input is UTF-32 (it begins with UTF-32's byte order "
-                                 "mark); convert it first: iconv -f UTF-32 -t UTF-8\n";
+const std::string Utf32Refused =
+    "textdice-roll: standard input is UTF-32 (it begins with UTF-32's byte order "
+    "mark); convert it first: iconv -f UTF-32 -t UTF-8\n";
 
 TEST_F(RollerProgram, CommandLines) {
     struct Case {
@@ -357,8 +358,8 @@ TEST_F(RollerProgram, CommandLines) {
         // text spelt as an option is rolled, with a warning.
         {"ROLL 1D6 abcde --seed",
          "",
-         {Lines({Abcde1D6, " 5, 3, 1, 2, 2, 1, 3, 4, 6, 6, 1, 1, 1, 4, 4, 4, 5, 2, 5, 6"}), Warning(3, "--seed"),
-          0}},
+         {Lines({Abcde1D6, " 5, 3, 1, 2, 2, 1, 3, 4, 6, 6, 1, 1, 1, 4, 4, 4, 5, 2, 5, 6"}),
+          Warning(3, "--seed"), 0}},
         {"ROLL 2D6 '-_-;;' -- abcde",
          "",
          {Lines({" 10, 7, 7, 2, 9, 4, 4, 9, 9, 8, 7, 10, 7, 7, 10, 2, 3, 8, 11, 4", TooShort, Abcde2D6}),
@@ -397,20 +398,29 @@ TEST_F(RollerProgram, CommandLines) {
         {"ROLL --encoding UTF-32 1D6",
          "",
          {"",
-          UsageError("encoding 'UTF-32': not supported: its lines do not end in the byte LF (convert the input to "
-                     "UTF-8 first)"),
+          UsageError(
+              "encoding 'UTF-32': not supported: its lines do not end in the byte LF (convert the input to "
+              "UTF-8 first)"),
           2}},
         // A name must name an encoding: iconv would take the locale's for these.
         {"ROLL --encoding '' 1D6", "abcde\n", {"", UsageError("encoding '': no encoding is named"), 2}},
-        {"ROLL --encoding \"$UNSET\" 1D6", "abcde\n", {"", UsageError("encoding '': no encoding is named"), 2}},
+        {"ROLL --encoding \"$UNSET\" 1D6",
+         "abcde\n",
+         {"", UsageError("encoding '': no encoding is named"), 2}},
         {"ROLL --encoding=// 1D6", "abcde\n", {"", UsageError("encoding '//': no encoding is named"), 2}},
         {"ROLL --encoding , 1D6", "abcde\n", {"", UsageError("encoding ',': no encoding is named"), 2}},
         {"ROLL --encoding //TRANSLIT 1D6",
          "abcde\n",
          {"", UsageError("encoding '//TRANSLIT': no encoding is named"), 2}},
         // The encoding that a name means reads the mark, whatever follows the name.
-        {"ROLL --encoding UTF-8//TRANSLIT --seed", "\xEF\xBB\xBF" "abcde\n", {"295\n", "", 0}},
-        {"ROLL --encoding utf16le//IGNORE --seed", "\xFF\xFE" "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
+        {"ROLL --encoding UTF-8//TRANSLIT --seed",
+         "\xEF\xBB\xBF"
+         "abcde\n",
+         {"295\n", "", 0}},
+        {"ROLL --encoding utf16le//IGNORE --seed",
+         "\xFF\xFE"
+         "a\0b\0c\0d\0e\0\n\0"s,
+         {"295\n", "", 0}},
         // UCS-2 is UTF-16 without its surrogates.
         {"ROLL --encoding UCS-2LE --seed", "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
         {"ROLL --encoding unicodelittle --seed", "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
@@ -421,9 +431,7 @@ TEST_F(RollerProgram, CommandLines) {
          "\xFF\nabcde\n",
          {Lines({"", "295"}), "textdice-roll: line 1: not valid CP932//\\x1b[31m\\x0aX\n", 2}},
         // UTF-32 is refused, not read as UTF-16 after its mark's first half.
-        {"ROLL --seed",
-         "\xFF\xFE\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0"s,
-         {"", Utf32Refused, 2}},
+        {"ROLL --seed", "\xFF\xFE\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
         {"ROLL 1D6", "\0\0\xFE\xFF\0\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n"s, {"", Utf32Refused, 2}},
         {"ROLL --version", "", {"textdice-roll " TEXTDICE_VERSION "\n", "", 0}},
         // Messages count the user's arguments. With output and errors in one
@@ -439,7 +447,8 @@ TEST_F(RollerProgram, CommandLines) {
          {Lines({Abcde1D6, "", "textdice-roll: line 2: not valid UTF-8", Abcde1D6}), "", 2}},
         {"ROLL --seed 2>&1 | cat",
          "\xFF\nabcde\n\xFF",
-         {"\ntextdice-roll: line 1: not valid UTF-8\n295\n\ntextdice-roll: line 3: not valid UTF-8\n", "", 2}},
+         {"\ntextdice-roll: line 1: not valid UTF-8\n295\n\ntextdice-roll: line 3: not valid UTF-8\n", "",
+          2}},
         {"ROLL --seed >>log 2>>log; status=$?; cat log; exit $status",
          "abcde\n\xFF\nabcde\n",
          {"295\n\ntextdice-roll: line 2: not valid UTF-8\n295\n", "", 2}},
