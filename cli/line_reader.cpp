@@ -47,6 +47,10 @@ std::optional<LineReader::Line> LineReader::Next() {
             invalidAfterUnits_ = false;
         }
     } while (Decode());
+    if (ended_ && bytesAt_ != bytesEnd_) {
+        line_.MarkInvalid(); // a character that the input cuts short
+        bytesAt_ = bytesEnd_;
+    }
     if (ended_ && line_.Started()) {
         return Finish();
     }
@@ -84,9 +88,6 @@ bool LineReader::Read(ByteInput &in, std::string &whyNot) {
     }
     bytesEnd_ += read.size;
     ended_ = read.size == 0;
-    if (ended_ && held != 0 && decoder_ != nullptr) {
-        line_.MarkInvalid(); // a character that the input cuts short
-    }
     if (decoder_ == nullptr) {
         // A mark has no LF: a short first line on a terminal is answered at once.
         if (bytesEnd_ < InputEncoding::MarkSize && !ended_ &&

@@ -176,7 +176,7 @@ TEST(RollerLines, ExitStatusIsTheWorstOutcome) {
         int status;
     };
     for (const Case &c : {Case{"", 0}, Case{"abcde\n", 0}, Case{"abcde\nab\nabcde\n", 1}, Case{"\n", 1},
-                          Case{"ab\n\xC3\n", 2},
+                          Case{"ab\n\xC3\n", 2}, Case{"a\xE3\x81", 2}, Case{"\xFF", 2},
                           Case{"\xC0\xAF"
                                "abcde\n",
                                2}}) {
@@ -389,7 +389,7 @@ TEST_F(RollerProgram, CommandLines) {
          {"", UsageError("unknown kind '\\x1b[31m\\xff' (use 1D6, 2D6 or 1D10)"), 2}},
         {"ROLL $'\\u202e1D6\\u2066' abcde",
          "",
-         {"", UsageError("unknown kind '\\xe2\\x80\\xae1D6\\xe2\\x81\\xa6' (use 1D6, 2D6 or 1D10)"), 2}},
+         {"", UsageError(R"(unknown kind '\xe2\x80\xae1D6\xe2\x81\xa6' (use 1D6, 2D6 or 1D10))"), 2}},
         {"ROLL --seed --encoding", "", {"", UsageError("--encoding needs a NAME"), 2}},
         {"ROLL --encoding=NO-SUCH 1D6",
          "",
