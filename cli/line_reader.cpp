@@ -13,7 +13,7 @@ constexpr std::size_t PieceSize = std::size_t{64} * 1024;
 
 } // namespace
 
-void LineText::Add(std::u16string_view units) {
+void LineReader::LineText::Add(std::u16string_view units) {
     if (units.empty()) {
         return;
     }
@@ -23,7 +23,7 @@ void LineText::Add(std::u16string_view units) {
     endsInCarriageReturn_ = units.back() == u'\r';
 }
 
-std::u16string_view LineText::Text() const {
+std::u16string_view LineReader::LineText::Text() const {
     const std::size_t size = count_ - (endsInCarriageReturn_ ? 1 : 0);
     return {first_.data(), std::min(size, SeedUnitCount)};
 }

@@ -16,27 +16,6 @@
 
 namespace textdice {
 
-// What decides a line's answer, gathered as its units stream past: the first
-// units, and whether it ends in CR (which is dropped) and is valid. However
-// long the line, this is all that is kept of it.
-class LineText {
-public:
-    void Add(std::u16string_view units);
-    void MarkInvalid() { valid_ = false; }
-
-    [[nodiscard]] bool Started() const { return count_ != 0 || !valid_; }
-    [[nodiscard]] bool Valid() const { return valid_; }
-    // As much of the line, without its final CR, as decides the answer.
-    [[nodiscard]] std::u16string_view Text() const;
-
-private:
-    // One unit past the seed's, to tell a final CR from a fifth unit.
-    std::array<char16_t, SeedUnitCount + 1> first_{};
-    std::size_t count_ = 0; // units kept; the line may have many more
-    bool endsInCarriageReturn_ = false;
-    bool valid_ = true;
-};
-
 class LineReader {
 public:
     explicit LineReader(InputEncoding encoding);
@@ -62,6 +41,27 @@ public:
     [[nodiscard]] const std::string &EncodingName() const { return encoding_.Name(); }
 
 private:
+    // What decides a line's answer, gathered as its units stream past: the first
+    // units, and whether it ends in CR (which is dropped) and is valid. However
+    // long the line, this is all that is kept of it.
+    class LineText {
+    public:
+        void Add(std::u16string_view units);
+        void MarkInvalid() { valid_ = false; }
+
+        [[nodiscard]] bool Started() const { return count_ != 0 || !valid_; }
+        [[nodiscard]] bool Valid() const { return valid_; }
+        // As much of the line, without its final CR, as decides the answer.
+        [[nodiscard]] std::u16string_view Text() const;
+
+    private:
+        // One unit past the seed's, to tell a final CR from a fifth unit.
+        std::array<char16_t, SeedUnitCount + 1> first_{};
+        std::size_t count_ = 0; // units kept; the line may have many more
+        bool endsInCarriageReturn_ = false;
+        bool valid_ = true;
+    };
+
     // Decodes the next bytes read into units; false when none can be yet.
     bool Decode();
     Line Finish();
