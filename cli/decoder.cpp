@@ -13,7 +13,6 @@ namespace {
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";
 constexpr std::string_view Utf16BEMark = "\xFE\xFF";
-// UTF-32's marks: the little-endian one begins as UTF-16LE's does.
 constexpr std::string_view Utf32LEMark{"\xFF\xFE\0\0", 4};
 constexpr std::string_view Utf32BEMark{"\0\0\xFE\xFF", 4};
 
@@ -220,9 +219,9 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
     }};
     // iconv's names may end in //TRANSLIT, //IGNORE and the like, which mean
     // nothing when decoding; the encoding is the part before them. Without it
-    // iconv would take the locale's encoding and read the input as that.
+    // (or with only blanks) iconv would take the locale's encoding instead.
     const std::string_view charset = name.substr(0, name.find_first_of("/,"));
-    if (charset.empty()) {
+    if (charset.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos) {
         whyNot = "no encoding is named";
         return std::nullopt;
     }
@@ -253,13 +252,16 @@ std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t
         }
         return false;
     };
+    // Where a mark chooses, UTF-32's is looked for first: its little-endian
+    // one begins as UTF-16LE's does.
+    if ((form_ == Form::Detect || form_ == Form::Utf16) &&
+        (start.starts_with(Utf32LEMark) || start.starts_with(Utf32BEMark))) {
+        whyNot = "standard input is UTF-32 (it begins with UTF-32's byte order mark); "
+                 "convert it first: iconv -f UTF-32 -t UTF-8";
+        return nullptr;
+    }
     switch (form_) {
     case Form::Detect:
-        if (start.starts_with(Utf32LEMark) || start.starts_with(Utf32BEMark)) {
-            whyNot = "standard input is UTF-32 (it begins with UTF-32's byte order mark); "
-                     "convert it first: iconv -f UTF-32 -t UTF-8";
-            return nullptr;
-        }
         if (takeMark(Utf16LEMark)) {
             name_ = "UTF-16LE";
             return std::make_unique<Utf16Decoder>(false);

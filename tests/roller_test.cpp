@@ -409,6 +409,9 @@ TEST_F(RollerProgram, CommandLines) {
          {"", UsageError("encoding '': no encoding is named"), 2}},
         {"ROLL --encoding=// 1D6", "abcde\n", {"", UsageError("encoding '//': no encoding is named"), 2}},
         {"ROLL --encoding , 1D6", "abcde\n", {"", UsageError("encoding ',': no encoding is named"), 2}},
+        {"ROLL --encoding $' \\t' 1D6",
+         "abcde\n",
+         {"", UsageError("encoding ' \\x09': no encoding is named"), 2}},
         {"ROLL --encoding //TRANSLIT 1D6",
          "abcde\n",
          {"", UsageError("encoding '//TRANSLIT': no encoding is named"), 2}},
@@ -433,6 +436,7 @@ TEST_F(RollerProgram, CommandLines) {
         // UTF-32 is refused, not read as UTF-16 after its mark's first half.
         {"ROLL --seed", "\xFF\xFE\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
         {"ROLL 1D6", "\0\0\xFE\xFF\0\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n"s, {"", Utf32Refused, 2}},
+        {"ROLL --encoding UTF-16 --seed", "\xFF\xFE\0\0a\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
         {"ROLL --version", "", {"textdice-roll " TEXTDICE_VERSION "\n", "", 0}},
         // Messages count the user's arguments. With output and errors in one
         // file or pipe, each follows its own line's answer.
