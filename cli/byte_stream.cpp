@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,6 +58,18 @@ ReadResult FileInput::Read(std::span<char> buffer) {
             return {0, std::error_code(errno, std::generic_category())};
         }
     }
+}
+
+bool FileOutput::SameFileAs(const FileOutput &other) const {
+#ifdef _WIN32
+    static_cast<void>(other);
+    return false;
+#else
+    struct stat mine {};
+    struct stat theirs {};
+    return fstat(descriptor_, &mine) == 0 && fstat(other.descriptor_, &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+#endif
 }
 
 std::error_code FileOutput::Write(std::string_view bytes) {

@@ -60,6 +60,10 @@ public:
     explicit FileOutput(int descriptor);
     std::error_code Write(std::string_view bytes) override;
 
+    // Whether both write to one file, pipe or terminal (as after 2>&1): the
+    // same device and inode. Not told on Windows, where it says no.
+    [[nodiscard]] bool SameFileAs(const FileOutput &other) const;
+
 private:
     int descriptor_;
 };

@@ -1,8 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/roller.h"
-
-#include <utf8.h>
+#include "cli/shown.h"
 
 #include <algorithm>
 #include <array>
@@ -29,52 +28,47 @@ constexpr std::string_view Help =
     "line. A text shorter than five characters gets the too-short message.\n"
     "\n"
     "Options come first; the first argument that is not an option ends them, and\n"
-    "every argument after KIND is a TEXT, whatever it begins with. -- ends the\n"
-    "options too, for a first TEXT that begins with - when there is no KIND:\n"
-    "textdice-roll --seed -- '-_-;;'\n"
+    "every argument after KIND is a TEXT, whatever it begins with (a TEXT spelt as\n"
+    "an option gets a warning). -- ends the options too, for a first TEXT that\n"
+    "begins with - when there is no KIND: textdice-roll --seed -- '-_-;;'.\n"
+    "A lone - is a TEXT like any other, not standard input.\n"
     "\n"
     "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
     "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
-    "                   UTF-16BE, UTF-16, CP932 (Shift_JIS), EUC-JP, or another name\n"
-    "                   that the system's converter knows (iconv -l)\n"
+    "                   UTF-16BE, UTF-16, UCS-2LE, UCS-2BE, CP932 (Shift_JIS),\n"
+    "                   EUC-JP, or another name that the system's converter knows\n"
+    "                   (iconv -l)\n"
     "  --help           print this help\n"
     "  --version        print the version\n"
     "\n"
     "Standard input: lines end at LF, and a CR before it is dropped. Without\n"
-    "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE.\n"
-    "A line that is not valid in the encoding gets an empty output line and a\n"
-    "message on standard error, so output stays line for line with input. Lines may\n"
-    "be of any length. Output is UTF-8; TEXT arguments are read as UTF-8.\n"
+    "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE;\n"
+    "UTF-32 is refused (convert it with iconv). A line that is not valid in the\n"
+    "encoding gets an empty output line and a message on standard error, so output\n"
+    "stays line for line with input; when both go to one file or pipe (2>&1), each\n"
+    "message follows its line's answer. Lines may be of any length. Output is UTF-8;\n"
+    "TEXT arguments are read as UTF-8.\n"
     "\n"
     "Exit status: 0 every text rolled; 1 a text was too short; 2 a text or line was\n"
     "not valid, a usage error, or standard input or output failed.\n";
 
-// The argument as a message may show it: control characters and bytes that
-// are not UTF-8 are written as \xNN, so that nothing reaches the terminal raw.
-std::string Shown(std::string_view argument) {
-    std::string shown;
-    const auto escape = [&shown](char byte) {
-        constexpr std::string_view Hex = "0123456789abcdef";
-        const auto value = static_cast<unsigned char>(byte);
-        shown.append("\\x").append(1, Hex[value >> 4U]).append(1, Hex[value & 0xFU]);
-    };
-    const char *it = argument.data();
-    const char *const end = it + argument.size();
-    while (it != end) {
-        const char *const character = it;
-        const bool valid = utf8::find_invalid(it, std::min(end, it + 4)) != it;
-        const char32_t code = valid ? utf8::unchecked::next(it) : U'\0';
-        if (!valid) {
-            ++it;
-        }
-        // C0 and C1 controls and DEL move a terminal about.
-        if (!valid || code < 0x20 || (code >= 0x7F && code < 0xA0)) {
-            std::for_each(character, it, escape);
-        } else {
-            shown.append(character, it);
-        }
-    }
-    return shown;
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The kind whose caption is name, letters in either case ("1d6" is 1D6).
+std::optional<DiceKind> DiceKindFromName(std::string_view name) {
+    const auto *info = std::ranges::find_if(
+        DiceKinds, [name](const DiceKindInfo &kind) { return EqualsIgnoringCase(kind.Caption, name); });
+    return info != DiceKinds.end() ? std::optional(info->Kind) : std::nullopt;
+}
+
+// Whether a text is spelt as one of the options (or is --): a script author
+// who put it after KIND meant an option, though it is rolled as a text.
+bool LooksLikeAnOption(std::string_view text) {
+    return text == "--" || text == "--seed" || text == "--help" || text == "--version" ||
+           text == "--encoding" || text.starts_with("--encoding=");
 }
 
 struct Options {
@@ -165,7 +159,8 @@ int Print(ByteOutput &out, ByteOutput &err, std::string_view text) {
 
 } // namespace
 
-int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err) {
+int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err,
+                   MessageOrder order) {
     const auto parsed = ParseArguments(arguments);
     if (const auto *request = std::get_if<Request>(&parsed)) {
         return *request == Request::Help ? Print(out, err, std::string(Usage).append(Help))
@@ -174,18 +169,26 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
     if (const auto *error = std::get_if<UsageError>(&parsed)) {
         static_cast<void>(err.Write(std::string("textdice-roll: ")
                                         .append(error->message)
-                                        .append("\n")
-                                        .append(Usage)
-                                        .append("Try 'textdice-roll --help' for more.\n")));
+                                        .append("\nTry 'textdice-roll --help' for more.\n")));
         return FailureStatus;
     }
     const auto &options = std::get<Options>(parsed);
-    Roller roller(options.kind, out, err);
+    Roller roller(options.kind, out, err, order);
     if (options.texts.empty()) {
         roller.RollLines(in, options.encoding);
-    } else {
-        roller.RollTexts(options.texts, options.firstText);
+        return roller.ExitStatus();
     }
+    for (std::size_t i = 0; i < options.texts.size(); ++i) {
+        const std::string &text = options.texts[i];
+        const std::size_t argument = options.firstText + i;
+        roller.RollArgument(text, argument);
+        if (LooksLikeAnOption(text)) {
+            roller.Report("warning: argument " + std::to_string(argument) + " '" + Shown(text) +
+                          "' was rolled as a text; options go before " +
+                          (options.kind ? "KIND" : "the texts"));
+        }
+    }
+    roller.Finish();
     return roller.ExitStatus();
 }
 
@@ -194,7 +197,8 @@ int RunOnStandardStreams(std::span<const std::string> arguments) {
         FileInput in(0);
         FileOutput out(1);
         FileOutput err(2);
-        return RunCommandLine(arguments, in, out, err);
+        const MessageOrder order = out.SameFileAs(err) ? MessageOrder::AfterItsAnswer : MessageOrder::Batched;
+        return RunCommandLine(arguments, in, out, err, order);
     } catch (const std::bad_alloc &) {
         // Memory does not grow with the input: only a machine that is out of
         // it altogether gets here.

@@ -1,8 +1,6 @@
 #include "cli/decoder.h"
 
-#include "cli/line_skipper.h"
-
-#include <utf8.h>
+#include "cli/shown.h"
 
 #include <algorithm>
 #include <array>
@@ -15,35 +13,86 @@ namespace {
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";
 constexpr std::string_view Utf16BEMark = "\xFE\xFF";
+constexpr std::string_view Utf32LEMark{"\xFF\xFE\0\0", 4};
+constexpr std::string_view Utf32BEMark{"\0\0\xFE\xFF", 4};
 
 // The longest UTF-8 sequence: a shorter invalid stretch at the end of a piece
 // may be a character that the next piece completes.
 constexpr std::size_t LongestUtf8Sequence = 4;
 
-class Utf8Decoder final : public Decoder {
-public:
-    Step Decode(std::span<const char> bytes, std::span<char16_t> units) override {
-        const std::size_t skipped = skipper_.Skip(bytes);
-        // A byte never gives more than one unit, so the units always have room.
-        const auto piece = bytes.subspan(skipped, std::min(bytes.size() - skipped, units.size()));
-        const char *const begin = piece.data();
-        const char *const end = begin + piece.size();
-        const char *const invalid = utf8::find_invalid(begin, end);
-        char16_t *const written = utf8::unchecked::utf8to16(begin, invalid, units.data());
-        Step step{static_cast<std::size_t>(invalid - bytes.data()),
-                  static_cast<std::size_t>(written - units.data())};
-        const auto rest = static_cast<std::size_t>(end - invalid);
-        if (rest == 0 || (rest < LongestUtf8Sequence && std::memchr(invalid, '\n', rest) == nullptr)) {
-            return step; // all read, or a character that may go on past the piece
-        }
-        skipper_.Start();
-        step.read += 1 + skipper_.Skip(bytes.subspan(step.read + 1));
-        step.invalid = true;
-        return step;
-    }
+// One UTF-8 character: its code point and its length in bytes.
+struct Utf8Character {
+    char32_t code = 0;
+    std::size_t size = 0; // 0: the bytes are not a well-formed character, or end cuts it short
+};
 
-private:
-    LineSkipper skipper_;
+// The well-formed sequences of Unicode's table 3-7. The second byte's range
+// shuts out overlong forms, surrogates and code points beyond U+10FFFF.
+Utf8Character NextUtf8Character(const unsigned char *bytes, const unsigned char *end) {
+    const unsigned lead = bytes[0];
+    std::size_t size = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return {};
+    }
+    if (static_cast<std::size_t>(end - bytes) < size || bytes[1] < low || bytes[1] > high) {
+        return {};
+    }
+    char32_t code = lead & (0x7FU >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        if ((bytes[i] & 0xC0U) != 0x80) {
+            return {};
+        }
+        code = code << 6U | (bytes[i] & 0x3FU);
+    }
+    return {code, size};
+}
+
+// UTF-8, checked and turned into units in one pass: this is the batch mode's
+// usual input, and every byte of it passes through here.
+class Utf8Decoder final : public ByteLineDecoder {
+protected:
+    Step Convert(std::span<const char> bytes, std::span<char16_t> units) override {
+        const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+        const auto *const end = begin + bytes.size();
+        const auto *at = begin;
+        char16_t *out = units.data();
+        // A character gives at most two units; one is the last room kept for it.
+        char16_t *const last = units.data() + units.size() - 1;
+        while (at != end && out < last) {
+            if (*at < 0x80) {
+                *out++ = *at++;
+                continue;
+            }
+            const Utf8Character character = NextUtf8Character(at, end);
+            if (character.size == 0) {
+                const auto rest = static_cast<std::size_t>(end - at);
+                // Not valid; or a character that the next piece may complete.
+                const bool invalid = rest >= LongestUtf8Sequence || std::memchr(at, '\n', rest) != nullptr;
+                return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()),
+                        invalid};
+            }
+            if (character.code < 0x10000) {
+                *out++ = static_cast<char16_t>(character.code);
+            } else {
+                *out++ = static_cast<char16_t>(0xD7C0 + (character.code >> 10U));
+                *out++ = static_cast<char16_t>(0xDC00 + (character.code & 0x3FFU));
+            }
+            at += character.size;
+        }
+        return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data())};
+    }
 };
 
 // A surrogate pair is a high unit then a low unit; alone, either is not valid.
@@ -51,7 +100,8 @@ constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <=
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // UTF-16 in either byte order. Only the surrogates can be out of place, and a
-// stray one never swallows the unit after it, so an LF always ends its line.
+// stray one never swallows the unit after it, so an LF always ends its line:
+// decoding goes on right after it.
 class Utf16Decoder final : public Decoder {
 public:
     explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
@@ -90,7 +140,54 @@ private:
     bool bigEndian_;
 };
 
+// Whether a fresh decoder reads the bytes CR LF as the units CR LF: lines
+// are found at the byte LF, which UTF-32 for one rules out.
+bool EndsLinesInLineFeed(Decoder &decoder) {
+    constexpr std::string_view LineEnd = "\r\n";
+    std::array<char16_t, 4> units{};
+    const Decoder::Step step = decoder.Decode(LineEnd, units);
+    return !step.invalid && step.read == LineEnd.size() &&
+           std::u16string_view(units.data(), step.written) == u"\r\n";
+}
+
+// The system's converter for an encoding whose lines end in the byte LF.
+std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &whyNot) {
+    auto decoder = OpenSystemConverter(name, whyNot);
+    if (decoder != nullptr && !EndsLinesInLineFeed(*decoder)) {
+        whyNot = "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)";
+        return nullptr;
+    }
+    return decoder;
+}
+
 } // namespace
+
+Decoder::Step ByteLineDecoder::Decode(std::span<const char> bytes, std::span<char16_t> units) {
+    const std::size_t passed = PassOver(bytes);
+    if (passingOver_) {
+        return {passed, 0, false};
+    }
+    Step step = Convert(bytes.subspan(passed), units);
+    step.read += passed;
+    if (step.invalid) {
+        passingOver_ = true;
+        ++step.read; // the invalid sequence's first byte, which is no LF
+        step.read += PassOver(bytes.subspan(step.read));
+    }
+    return step;
+}
+
+std::size_t ByteLineDecoder::PassOver(std::span<const char> bytes) {
+    if (!passingOver_) {
+        return 0;
+    }
+    const auto *newline = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
+    if (newline == nullptr) {
+        return bytes.size();
+    }
+    passingOver_ = false;
+    return static_cast<std::size_t>(newline - bytes.data());
+}
 
 std::string FoldedEncodingName(std::string_view name) {
     std::string folded;
@@ -102,14 +199,6 @@ std::string FoldedEncodingName(std::string_view name) {
     return folded;
 }
 
-bool EndsLinesInLineFeed(Decoder &decoder) {
-    constexpr std::string_view LineEnd = "\r\n";
-    std::array<char16_t, 4> units{};
-    const Decoder::Step step = decoder.Decode(LineEnd, units);
-    return !step.invalid && step.read == LineEnd.size() &&
-           std::u16string_view(units.data(), step.written) == u"\r\n";
-}
-
 std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std::string &whyNot) {
     struct Known {
         std::string_view folded;
@@ -117,14 +206,27 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
         // cppcheck-suppress unusedStructMember ; read through the entry that ranges::find returns
         std::string_view name;
     };
-    static constexpr std::array<Known, 4> Unicode{{
+    // UCS-2 is read as UTF-16, of which it is the part without surrogates.
+    static constexpr std::array<Known, 8> Unicode{{
         {"UTF8", Form::Utf8, "UTF-8"},
         {"UTF16LE", Form::Utf16LE, "UTF-16LE"},
         {"UTF16BE", Form::Utf16BE, "UTF-16BE"},
         {"UTF16", Form::Utf16, "UTF-16"},
+        {"UCS2LE", Form::Utf16LE, "UCS-2LE"},
+        {"UCS2BE", Form::Utf16BE, "UCS-2BE"},
+        {"UNICODELITTLE", Form::Utf16LE, "UNICODELITTLE"},
+        {"UNICODEBIG", Form::Utf16BE, "UNICODEBIG"},
     }};
+    // iconv's names may end in //TRANSLIT, //IGNORE and the like, which mean
+    // nothing when decoding; the encoding is the part before them. Without it
+    // (or with only blanks) iconv would take the locale's encoding instead.
+    const std::string_view charset = name.substr(0, name.find_first_of("/,"));
+    if (charset.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos) {
+        whyNot = "no encoding is named";
+        return std::nullopt;
+    }
     InputEncoding encoding;
-    const std::string folded = FoldedEncodingName(name);
+    const std::string folded = FoldedEncodingName(charset);
     const auto *known = std::ranges::find(Unicode, std::string_view(folded), &Known::folded);
     if (known != Unicode.end()) {
         encoding.form_ = known->form;
@@ -135,11 +237,13 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
         return std::nullopt;
     }
     encoding.form_ = Form::System;
-    encoding.name_ = name;
+    encoding.systemName_ = name;
+    encoding.name_ = Shown(name);
     return encoding;
 }
 
-std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t &markSize) {
+std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t &markSize,
+                                             std::string &whyNot) {
     markSize = 0;
     const auto takeMark = [&](std::string_view mark) {
         if (start.starts_with(mark)) {
@@ -148,6 +252,14 @@ std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t
         }
         return false;
     };
+    // Where a mark chooses, UTF-32's is looked for first: its little-endian
+    // one begins as UTF-16LE's does.
+    if ((form_ == Form::Detect || form_ == Form::Utf16) &&
+        (start.starts_with(Utf32LEMark) || start.starts_with(Utf32BEMark))) {
+        whyNot = "standard input is UTF-32 (it begins with UTF-32's byte order mark); "
+                 "convert it first: iconv -f UTF-32 -t UTF-8";
+        return nullptr;
+    }
     switch (form_) {
     case Form::Detect:
         if (takeMark(Utf16LEMark)) {
@@ -178,8 +290,7 @@ std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t
     case Form::System:
         break;
     }
-    std::string whyNot;
-    return OpenSystemDecoder(name_, whyNot);
+    return OpenSystemDecoder(systemName_, whyNot);
 }
 
 } // namespace textdice

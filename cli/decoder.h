@@ -38,19 +38,36 @@ protected:
     Decoder &operator=(Decoder &&) = default;
 };
 
+// A decoder for an encoding whose lines end in the byte LF (UTF-8, CP932,
+// EUC-JP and the like). After a sequence that is not valid it cannot find the
+// next character's start before that LF; the line is bad anyway, so it passes
+// over the rest of it, and the encodings only convert.
+class ByteLineDecoder : public Decoder {
+public:
+    Step Decode(std::span<const char> bytes, std::span<char16_t> units) final;
+
+protected:
+    // Converts from the front of bytes until either runs out, or up to a
+    // sequence that is not valid: then invalid is set and read is where that
+    // sequence starts (never at an LF), with any shift state reset.
+    virtual Step Convert(std::span<const char> bytes, std::span<char16_t> units) = 0;
+
+private:
+    // How many bytes at the front of bytes to pass over: up to the LF, or all
+    // of them when the line goes on past them.
+    std::size_t PassOver(std::span<const char> bytes);
+
+    bool passingOver_ = false;
+};
+
 // An encoding's name without case, hyphens or underscores, for comparing
 // names as people write them: "utf_16le" and "UTF-16LE" are both UTF16LE.
 std::string FoldedEncodingName(std::string_view name);
 
-// Whether a fresh decoder reads the bytes CR LF as the units CR LF: lines
-// are found at the byte LF before decoding, which UTF-32 for one rules out.
-bool EndsLinesInLineFeed(Decoder &decoder);
-
-// The system's converter for an encoding whose lines end in the byte LF
-// (CP932, EUC-JP and other ASCII-compatible encodings); nothing, with the
-// reason in whyNot, when the system does not know the name or the encoding
-// writes LF otherwise.
-std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &whyNot);
+// The system's converter for name (iconv, or Windows' code pages); nothing,
+// with the reason in whyNot, when the system does not know the name. Whether
+// its lines end in the byte LF is for the caller to check.
+std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot);
 
 // How standard input is to be read, settled from --encoding before any input:
 // one of the Unicode forms, or the system's converter for any other name.
@@ -63,15 +80,18 @@ public:
     // when there is none.
     static std::optional<InputEncoding> FromName(std::string_view name, std::string &whyNot);
 
-    // The longest byte order mark: Open wants this many bytes of input, or all of it.
-    static constexpr std::size_t MarkSize = 3;
+    // The longest byte order mark (UTF-32's): Open wants this many bytes of
+    // input, or all of it.
+    static constexpr std::size_t MarkSize = 4;
 
     // The decoder for input that begins with start; markSize gets the length of
     // the byte order mark that start begins with, which is no text. Without
-    // --encoding, the name becomes the form that the mark chose.
-    std::unique_ptr<Decoder> Open(std::string_view start, std::size_t &markSize);
+    // --encoding, the name becomes the form that the mark chose. Nothing, with
+    // the reason in whyNot, for input that cannot be read (UTF-32's mark).
+    std::unique_ptr<Decoder> Open(std::string_view start, std::size_t &markSize, std::string &whyNot);
 
-    // The name that messages give, as the user would write it.
+    // The name that messages give, as the user would write it, with anything
+    // that could move a terminal about escaped.
     [[nodiscard]] const std::string &Name() const { return name_; }
 
 private:
@@ -79,6 +99,7 @@ private:
 
     Form form_ = Form::Detect;
     std::string name_ = "UTF-8";
+    std::string systemName_; // the system converter's name, as given
 };
 
 } // namespace textdice

@@ -2,8 +2,6 @@
 // knows, and no table of our own.
 #include "cli/decoder.h"
 
-#include "cli/line_skipper.h"
-
 #include <iconv.h>
 
 #include <bit>
@@ -20,7 +18,7 @@ const iconv_t NoConverter =
     reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own failure value
 constexpr std::size_t ConversionFailed = static_cast<std::size_t>(-1);
 
-class IconvDecoder final : public Decoder {
+class IconvDecoder final : public ByteLineDecoder {
 public:
     explicit IconvDecoder(iconv_t converter) : converter_(converter) {}
     ~IconvDecoder() override { iconv_close(converter_); }
@@ -29,12 +27,11 @@ public:
     IconvDecoder(IconvDecoder &&) = delete;
     IconvDecoder &operator=(IconvDecoder &&) = delete;
 
-    Step Decode(std::span<const char> bytes, std::span<char16_t> units) override {
-        const std::size_t skipped = skipper_.Skip(bytes);
+protected:
+    Step Convert(std::span<const char> bytes, std::span<char16_t> units) override {
         // iconv takes char ** for its input but does not write through it.
-        char *in =
-            const_cast<char *>(bytes.data() + skipped); // NOLINT(cppcoreguidelines-pro-type-const-cast)
-        std::size_t inLeft = bytes.size() - skipped;
+        char *in = const_cast<char *>(bytes.data()); // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        std::size_t inLeft = bytes.size();
         char *out =
             reinterpret_cast<char *>(units.data()); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
         const std::size_t outSize = units.size() * sizeof(char16_t);
@@ -44,8 +41,6 @@ public:
         // EINVAL leaves a character that the next piece ends; E2BIG, a full buffer.
         if (result == ConversionFailed && errno == EILSEQ) {
             iconv(converter_, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
-            skipper_.Start();
-            step.read += 1 + skipper_.Skip(bytes.subspan(step.read + 1));
             step.invalid = true;
         }
         return step;
@@ -53,23 +48,17 @@ public:
 
 private:
     iconv_t converter_;
-    LineSkipper skipper_;
 };
 
 } // namespace
 
-std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &whyNot) {
+std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot) {
     const iconv_t converter = iconv_open(NativeUtf16, std::string(name).c_str());
     if (converter == NoConverter) {
         whyNot = "iconv does not know it (iconv -l lists the names it knows)";
         return nullptr;
     }
-    auto decoder = std::make_unique<IconvDecoder>(converter);
-    if (!EndsLinesInLineFeed(*decoder)) {
-        whyNot = "not supported: its lines do not end in the byte LF";
-        return nullptr;
-    }
-    return decoder;
+    return std::make_unique<IconvDecoder>(converter);
 }
 
 } // namespace textdice

@@ -3,8 +3,6 @@
 // code page the system has.
 #include "cli/decoder.h"
 
-#include "cli/line_skipper.h"
-
 #include <windows.h>
 
 #include <algorithm>
@@ -53,13 +51,12 @@ unsigned CodePageFromName(std::string_view folded) {
 // MultiByteToWideChar takes a character cut short as invalid, so it is given
 // whole characters only, and one line at a time, so that a bad character is
 // told in its own line.
-class CodePageDecoder final : public Decoder {
+class CodePageDecoder final : public ByteLineDecoder {
 public:
     explicit CodePageDecoder(unsigned codePage) : codePage_(codePage) {}
 
-    Step Decode(std::span<const char> bytes, std::span<char16_t> units) override {
-        const std::size_t skipped = skipper_.Skip(bytes);
-        const auto rest = bytes.subspan(skipped);
+protected:
+    Step Convert(std::span<const char> rest, std::span<char16_t> units) override {
         const std::size_t limit = std::min(rest.size(), units.size());
         std::size_t whole = 0;
         bool brokenByLineEnd = false; // a lead byte whose character an LF cuts short
@@ -79,22 +76,20 @@ public:
             }
             whole += size;
         }
-        Step step{skipped, 0, false};
+        Step step;
         if (whole != 0) {
             const int written = MultiByteToWideChar(
                 codePage_, MB_ERR_INVALID_CHARS, rest.data(), static_cast<int>(whole),
                 reinterpret_cast<wchar_t *>(units.data()), static_cast<int>(units.size()));
             if (written > 0) {
-                step.read += whole;
+                step.read = whole;
                 step.written = static_cast<std::size_t>(written);
                 return step;
             }
         } else if (!brokenByLineEnd) {
             return step;
         }
-        skipper_.Start();
-        step.read += skipper_.Skip(rest);
-        step.invalid = true;
+        step.invalid = true; // somewhere in the line: it is passed over from its first byte
         return step;
     }
 
@@ -107,23 +102,17 @@ private:
     }
 
     unsigned codePage_;
-    LineSkipper skipper_;
 };
 
 } // namespace
 
-std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &whyNot) {
+std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot) {
     const unsigned codePage = CodePageFromName(FoldedEncodingName(name));
     if (codePage == 0 || IsValidCodePage(codePage) == 0) {
         whyNot = "Windows has no code page for it (use CP932, EUC-JP or CPnnnn)";
         return nullptr;
     }
-    auto decoder = std::make_unique<CodePageDecoder>(codePage);
-    if (!EndsLinesInLineFeed(*decoder)) {
-        whyNot = "not supported: its lines do not end in the byte LF";
-        return nullptr;
-    }
-    return decoder;
+    return std::make_unique<CodePageDecoder>(codePage);
 }
 
 } // namespace textdice

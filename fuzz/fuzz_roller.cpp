@@ -1,7 +1,8 @@
 // Arbitrary bytes as textdice-roll's standard input: the answers must not
-// depend on how the input is cut into reads, and for UTF-8 there is one output
-// line per input line, empty exactly for the lines that are not valid UTF-8.
-// Never a crash. The first byte picks the kind, the encoding and the read size.
+// depend on how the input is cut into reads, nor on whether messages share
+// the answers' file; for UTF-8 there is one output line per input line, empty
+// exactly for the lines that are not valid UTF-8. Never a crash. The first
+// byte picks the kind, the encoding and the read size.
 #include "cli/command_line.h"
 
 #include <utf8.h>
@@ -62,6 +63,16 @@ Result Roll(const std::vector<std::string> &arguments, std::string_view input, s
     return {status, out.text, err.text};
 }
 
+// Output and errors in one file, as after 2>&1.
+Result RollIntoOneFile(const std::vector<std::string> &arguments, std::string_view input,
+                       std::size_t pieceSize) {
+    TextInput in(input, pieceSize);
+    TextOutput both;
+    const int status =
+        textdice::RunCommandLine(arguments, in, both, both, textdice::MessageOrder::AfterItsAnswer);
+    return {status, both.text, {}};
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -92,7 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(whole.status >= 0 && whole.status <= 2);
     Require(whole.out.empty() || whole.out.back() == '\n');
 
-    if (arguments.size() != 1 || input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF")) {
+    // In one file, the messages are among the answers, in the same order.
+    const Result oneFile = RollIntoOneFile(arguments, input, pieceSize);
+    Require(oneFile.status == whole.status);
+    std::string answers;
+    std::string messages;
+    for (const std::string_view line : SplitLines(oneFile.out)) {
+        (line.starts_with("textdice-roll: ") ? messages : answers).append(line).push_back('\n');
+    }
+    Require(answers == whole.out && messages == whole.err);
+
+    if (arguments.size() != 1 || input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF") ||
+        input.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
         return 0; // the line-for-line check below is UTF-8's
     }
     // A byte order mark is no part of the text: input that is only a mark has no lines.

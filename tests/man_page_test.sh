@@ -12,7 +12,7 @@ fail() {
 }
 
 # Options as --help lists them: at the start of a line of the option list
-# ("  -h,--help   Print ..."), and in brackets in a usage line ("[--seed]");
+# ("  --help   print ..."), and in brackets in a usage line ("[--seed]");
 # not what the prose mentions.
 help=$("$roller" --help)
 options=$({

@@ -2,8 +2,8 @@
 # textdice-roll as built, run as a script runs it (the Windows build under
 # Wine): every seed's text in batch mode gives the recorded line byte for byte
 # (data/rolls_by_seed.tsv), for each kind and for --seed; arguments in any
-# script arrive intact; Windows' encodings are read; LF stays LF, and a
-# Ctrl-Z byte is data.
+# script arrive intact; Windows' encodings are read, UTF-32 is refused; LF
+# stays LF, and a Ctrl-Z byte is data.
 # Usage: roller_program_test.sh [EMULATOR] TEXTDICE-ROLL
 set -euo pipefail
 data=$(dirname "$0")/data
@@ -44,6 +44,8 @@ expect "LF out, CR LF in" "$abcde\n$abcde\n" 0 'abcde\r\nabcde\n' 1D6
 expect "UTF-16 with a byte order mark (Notepad's Unicode)" '295\n' 0 '\xff\xfea\0b\0c\0d\0e\0\r\0\n\0' --seed
 expect "Shift_JIS, through the system's converter" '290\n' 0 '\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\n' \
     --encoding CP932 --seed
+expect "UCS-2LE is read as UTF-16LE" '295\n' 0 'a\0b\0c\0d\0e\0\r\0\n\0' --encoding UCS-2LE --seed
+expect "UTF-32 is refused, not read as UTF-16" '' 2 '\xff\xfe\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0' --seed
 too_short='文字列は５文字以上必要です。'
 expect "Ctrl-Z is data, not the end of input" "$abcde\n$too_short\n$abcde\n" 1 'abcde\n\x1a\nabcde\n' 1D6
 

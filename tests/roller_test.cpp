@@ -18,6 +18,8 @@
 namespace textdice {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::string_view TooShort = "文字列は５文字以上必要です。";
 constexpr std::string_view Abcde1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5";
 constexpr std::string_view Abcde1D10 = " 1, 4, 6, 5, 1, 9, 7, 6, 10, 5, 8, 9, 10, 7, 9, 4, 5, 9, 4, 8";
@@ -77,6 +79,7 @@ private:
 class TextOutput final : public ByteOutput {
 public:
     std::error_code Write(std::string_view bytes) override {
+        ++writes;
         if (failure) {
             return *failure;
         }
@@ -86,6 +89,7 @@ public:
 
     std::string text;
     std::optional<std::error_code> failure;
+    std::size_t writes = 0;
 };
 
 struct Outcome {
@@ -172,7 +176,7 @@ TEST(RollerLines, ExitStatusIsTheWorstOutcome) {
         int status;
     };
     for (const Case &c : {Case{"", 0}, Case{"abcde\n", 0}, Case{"abcde\nab\nabcde\n", 1}, Case{"\n", 1},
-                          Case{"ab\n\xC3\n", 2},
+                          Case{"ab\n\xC3\n", 2}, Case{"a\xE3\x81", 2}, Case{"\xFF", 2},
                           Case{"\xC0\xAF"
                                "abcde\n",
                                2}}) {
@@ -220,6 +224,35 @@ TEST(RollerLines, AFailedWriteStopsTheRunWithOneMessage) {
     EXPECT_EQ(in.reads, 1U); // the answers to the first piece go out before the second read
 }
 
+// Output and errors in one file (2>&1): each message follows its own line's
+// answer, however the input is cut.
+TEST(RollerLines, MessagesFollowTheirAnswersInOneFile) {
+    for (const std::size_t pieceSize : {std::string::npos, std::size_t{1}, std::size_t{4}}) {
+        TextInput in("abcde\n\xFF\nabcde\nab\xC0", pieceSize);
+        TextOutput both;
+        Roller roller(DiceKind::OneD6, both, both, MessageOrder::AfterItsAnswer);
+        roller.RollLines(in, InputEncoding());
+        EXPECT_EQ(both.text, Lines({Abcde1D6, "", "textdice-roll: line 2: not valid UTF-8", Abcde1D6, "",
+                                    "textdice-roll: line 4: not valid UTF-8"}))
+            << "in pieces of " << pieceSize;
+    }
+}
+
+// In two files the messages are gathered: a bad line costs no write of its own.
+TEST(RollerLines, MessagesAreGatheredWhenErrorsGoElsewhere) {
+    std::string input;
+    for (int i = 0; i < 2000; ++i) {
+        input.append("\xFF\nabcde\n");
+    }
+    TextInput in(input);
+    TextOutput out;
+    TextOutput err;
+    Roller roller(DiceKind::OneD6, out, err);
+    roller.RollLines(in, InputEncoding());
+    EXPECT_TRUE(err.text.ends_with("textdice-roll: line 3999: not valid UTF-8\n")) << err.text.size();
+    EXPECT_LT(out.writes + err.writes, 10U);
+}
+
 TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
     class FailingInput final : public ByteInput {
     public:
@@ -244,15 +277,6 @@ TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
     EXPECT_EQ(out.text, Lines({Abcde1D6}));
     EXPECT_EQ(err.text, "textdice-roll: cannot read standard input: Input/output error\n");
     EXPECT_EQ(roller.ExitStatus(), 2);
-}
-
-TEST(DiceKindFromName, AcceptsTheCaptionsInEitherCase) {
-    EXPECT_EQ(DiceKindFromName("1D6"), DiceKind::OneD6);
-    EXPECT_EQ(DiceKindFromName("2d6"), DiceKind::TwoD6);
-    EXPECT_EQ(DiceKindFromName("1d10"), DiceKind::OneD10);
-    for (const char *bad : {"", "1D8", "1D6 ", "D6", "1D100", "3D6"}) {
-        EXPECT_EQ(DiceKindFromName(bad), std::nullopt) << bad;
-    }
 }
 
 // The program's own runs need a POSIX shell, /dev/full and the like.
@@ -291,14 +315,23 @@ private:
     std::filesystem::path folder_;
 };
 
-constexpr std::string_view UsageLines = "usage: textdice-roll [--encoding NAME] KIND [TEXT...]\n"
+constexpr std::string_view UsageBlock = "usage: textdice-roll [--encoding NAME] KIND [TEXT...]\n"
                                         "       textdice-roll [--encoding NAME] --seed [TEXT...]\n"
-                                        "       textdice-roll --help | --version\n"
-                                        "Try 'textdice-roll --help' for more.\n";
+                                        "       textdice-roll --help | --version\n";
 
+// As GNU tools do: the message and where to look, not the usage block.
 std::string UsageError(std::string_view message) {
-    return std::string("textdice-roll: ").append(message).append("\n").append(UsageLines);
+    return std::string("textdice-roll: ").append(message).append("\nTry 'textdice-roll --help' for more.\n");
 }
+
+std::string Warning(int argument, std::string_view text, std::string_view before = "KIND") {
+    return "textdice-roll: warning: argument " + std::to_string(argument) + " '" + std::string(text) +
+           "' was rolled as a text; options go before " + std::string(before) + "\n";
+}
+
+const std::string Utf32Refused =
+    "textdice-roll: standard input is UTF-32 (it begins with UTF-32's byte order "
+    "mark); convert it first: iconv -f UTF-32 -t UTF-8\n";
 
 TEST_F(RollerProgram, CommandLines) {
     struct Case {
@@ -321,15 +354,26 @@ TEST_F(RollerProgram, CommandLines) {
          {std::string(Lines({Abcde1D6, TooShort})) + Lines({Abcde1D6, TooShort}) +
               Lines({Abcde1D6, TooShort}),
           "", 1}},
-        // Everything after KIND is a text; before it, -- ends the options.
+        // Everything after KIND is a text; before it, -- ends the options. A
+        // text spelt as an option is rolled, with a warning.
         {"ROLL 1D6 abcde --seed",
          "",
-         {Lines({Abcde1D6, " 5, 3, 1, 2, 2, 1, 3, 4, 6, 6, 1, 1, 1, 4, 4, 4, 5, 2, 5, 6"}), "", 0}},
+         {Lines({Abcde1D6, " 5, 3, 1, 2, 2, 1, 3, 4, 6, 6, 1, 1, 1, 4, 4, 4, 5, 2, 5, 6"}),
+          Warning(3, "--seed"), 0}},
         {"ROLL 2D6 '-_-;;' -- abcde",
          "",
-         {Lines({" 10, 7, 7, 2, 9, 4, 4, 9, 9, 8, 7, 10, 7, 7, 10, 2, 3, 8, 11, 4", TooShort, Abcde2D6}), "",
+         {Lines({" 10, 7, 7, 2, 9, 4, 4, 9, 9, 8, 7, 10, 7, 7, 10, 2, 3, 8, 11, 4", TooShort, Abcde2D6}),
+          Warning(3, "--"), 1}},
+        {"ROLL --seed abcde --encoding CP932 --encoding=x --help --version -x",
+         "abcde\n",
+         {Lines({"295", "200", "305", "200", "103", "123", TooShort}),
+          Warning(3, "--encoding", "the texts") + Warning(5, "--encoding=x", "the texts") +
+              Warning(6, "--help", "the texts") + Warning(7, "--version", "the texts"),
           1}},
-        {"ROLL --seed -- -1234 --", "", {Lines({"247", TooShort}), "", 1}},
+        {"ROLL --seed -- -1234 --", "", {Lines({"247", TooShort}), Warning(4, "--", "the texts"), 1}},
+        {"ROLL --seed - abcde", "", {Lines({TooShort, "295"}), "", 1}}, // a lone - is a text
+        {"ROLL 1d10 abcde", "", {Lines({Abcde1D10}), "", 0}},
+        {"ROLL 2d6 abcde", "", {Lines({Abcde2D6}), "", 0}},
         {"ROLL --seed -x",
          "",
          {"", UsageError("unknown option '-x' (put -- before a text that begins with -)"), 2}},
@@ -337,9 +381,15 @@ TEST_F(RollerProgram, CommandLines) {
          "",
          {"", UsageError("unknown option '--bogus' (put -- before a text that begins with -)"), 2}},
         {"ROLL", "", {"", UsageError("missing KIND (1D6, 2D6 or 1D10)"), 2}},
+        {"ROLL 1D8 abcde", "", {"", UsageError("unknown kind '1D8' (use 1D6, 2D6 or 1D10)"), 2}},
+        {"ROLL '1D6 ' abcde", "", {"", UsageError("unknown kind '1D6 ' (use 1D6, 2D6 or 1D10)"), 2}},
+        // Whatever could move the terminal about or turn the message around is escaped.
         {"ROLL $'\\e[31m\\xff' abcde",
          "",
          {"", UsageError("unknown kind '\\x1b[31m\\xff' (use 1D6, 2D6 or 1D10)"), 2}},
+        {"ROLL $'\\u202e1D6\\u2066' abcde",
+         "",
+         {"", UsageError(R"(unknown kind '\xe2\x80\xae1D6\xe2\x81\xa6' (use 1D6, 2D6 or 1D10))"), 2}},
         {"ROLL --seed --encoding", "", {"", UsageError("--encoding needs a NAME"), 2}},
         {"ROLL --encoding=NO-SUCH 1D6",
          "",
@@ -347,15 +397,65 @@ TEST_F(RollerProgram, CommandLines) {
           2}},
         {"ROLL --encoding UTF-32 1D6",
          "",
-         {"", UsageError("encoding 'UTF-32': not supported: its lines do not end in the byte LF"), 2}},
+         {"",
+          UsageError(
+              "encoding 'UTF-32': not supported: its lines do not end in the byte LF (convert the input to "
+              "UTF-8 first)"),
+          2}},
+        // A name must name an encoding: iconv would take the locale's for these.
+        {"ROLL --encoding '' 1D6", "abcde\n", {"", UsageError("encoding '': no encoding is named"), 2}},
+        {"ROLL --encoding \"$UNSET\" 1D6",
+         "abcde\n",
+         {"", UsageError("encoding '': no encoding is named"), 2}},
+        {"ROLL --encoding=// 1D6", "abcde\n", {"", UsageError("encoding '//': no encoding is named"), 2}},
+        {"ROLL --encoding , 1D6", "abcde\n", {"", UsageError("encoding ',': no encoding is named"), 2}},
+        {"ROLL --encoding $' \\t' 1D6",
+         "abcde\n",
+         {"", UsageError("encoding ' \\x09': no encoding is named"), 2}},
+        {"ROLL --encoding //TRANSLIT 1D6",
+         "abcde\n",
+         {"", UsageError("encoding '//TRANSLIT': no encoding is named"), 2}},
+        // The encoding that a name means reads the mark, whatever follows the name.
+        {"ROLL --encoding UTF-8//TRANSLIT --seed",
+         "\xEF\xBB\xBF"
+         "abcde\n",
+         {"295\n", "", 0}},
+        {"ROLL --encoding utf16le//IGNORE --seed",
+         "\xFF\xFE"
+         "a\0b\0c\0d\0e\0\n\0"s,
+         {"295\n", "", 0}},
+        // UCS-2 is UTF-16 without its surrogates.
+        {"ROLL --encoding UCS-2LE --seed", "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
+        {"ROLL --encoding unicodelittle --seed", "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
+        {"ROLL --encoding UCS-2BE --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        {"ROLL --encoding UNICODEBIG --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        // A name echoed in each line's message is escaped as well.
+        {"ROLL --encoding $'CP932//\\e[31m\\nX' --seed",
+         "\xFF\nabcde\n",
+         {Lines({"", "295"}), "textdice-roll: line 1: not valid CP932//\\x1b[31m\\x0aX\n", 2}},
+        // UTF-32 is refused, not read as UTF-16 after its mark's first half.
+        {"ROLL --seed", "\xFF\xFE\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
+        {"ROLL 1D6", "\0\0\xFE\xFF\0\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n"s, {"", Utf32Refused, 2}},
+        {"ROLL --encoding UTF-16 --seed", "\xFF\xFE\0\0a\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
         {"ROLL --version", "", {"textdice-roll " TEXTDICE_VERSION "\n", "", 0}},
-        // Messages count the user's arguments, and follow the answers before them.
-        {"ROLL --seed abcde $'\\xff' 2>&1",
+        // Messages count the user's arguments. With output and errors in one
+        // file or pipe, each follows its own line's answer.
+        {"ROLL --seed abcde $'\\xff' abcde 2>&1",
          "",
-         {"295\n\ntextdice-roll: argument 3: not valid UTF-8\n", "", 2}},
+         {"295\n\ntextdice-roll: argument 3: not valid UTF-8\n295\n", "", 2}},
+        {"ROLL --seed abcde -- abcde 2>&1 | cat",
+         "",
+         {"295\n" + std::string(Lines({TooShort})) + Warning(3, "--", "the texts") + "295\n", "", 1}},
         {"ROLL 1D6 2>&1",
          "abcde\n\xFF\nabcde\n",
-         {Lines({Abcde1D6, "", Abcde1D6, "textdice-roll: line 2: not valid UTF-8"}), "", 2}},
+         {Lines({Abcde1D6, "", "textdice-roll: line 2: not valid UTF-8", Abcde1D6}), "", 2}},
+        {"ROLL --seed 2>&1 | cat",
+         "\xFF\nabcde\n\xFF",
+         {"\ntextdice-roll: line 1: not valid UTF-8\n295\n\ntextdice-roll: line 3: not valid UTF-8\n", "",
+          2}},
+        {"ROLL --seed >>log 2>>log; status=$?; cat log; exit $status",
+         "abcde\n\xFF\nabcde\n",
+         {"295\n\ntextdice-roll: line 2: not valid UTF-8\n295\n", "", 2}},
         // Failures to read and to write.
         {"ROLL 1D6 <.", "", {"", "textdice-roll: cannot read standard input: Is a directory\n", 2}},
         {"ROLL 1D6 abcde >/dev/full",
@@ -390,7 +490,7 @@ TEST_F(RollerProgram, HelpIsOneUsageBlock) {
     const Outcome help = Shell("ROLL --seed --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_TRUE(help.out.starts_with(UsageLines.substr(0, UsageLines.find("Try")))) << help.out;
+    EXPECT_TRUE(help.out.starts_with(UsageBlock)) << help.out;
     EXPECT_EQ(help.out.find("usage:", 1), std::string::npos) << help.out;
 }
 

@@ -1,0 +1,105 @@
+#include "cli/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace textdice {
+
+namespace {
+
+// Input is read in pieces of this size: memory stays the same for any line
+// length and line count.
+constexpr std::size_t PieceSize = std::size_t{64} * 1024;
+
+} // namespace
+
+void LineReader::LineText::Add(std::u16string_view units) {
+    if (units.empty()) {
+        return;
+    }
+    const std::size_t kept = std::min(units.size(), first_.size() - count_);
+    std::copy_n(units.begin(), kept, first_.begin() + static_cast<std::ptrdiff_t>(count_));
+    count_ += kept;
+    endsInCarriageReturn_ = units.back() == u'\r';
+}
+
+std::u16string_view LineReader::LineText::Text() const {
+    const std::size_t size = count_ - (endsInCarriageReturn_ ? 1 : 0);
+    return {first_.data(), std::min(size, SeedUnitCount)};
+}
+
+LineReader::LineReader(InputEncoding encoding)
+    : encoding_(std::move(encoding)), bytes_(PieceSize), units_(PieceSize) {}
+
+std::optional<LineReader::Line> LineReader::Next() {
+    do {
+        const std::u16string_view units(units_.data() + unitsAt_, unitsEnd_ - unitsAt_);
+        const std::size_t newline = units.find(u'\n');
+        if (newline != std::u16string_view::npos) {
+            line_.Add(units.substr(0, newline));
+            unitsAt_ += newline + 1;
+            return Finish();
+        }
+        line_.Add(units);
+        unitsAt_ = unitsEnd_ = 0;
+        if (invalidAfterUnits_) {
+            line_.MarkInvalid();
+            invalidAfterUnits_ = false;
+        }
+    } while (Decode());
+    if (ended_ && bytesAt_ != bytesEnd_) {
+        line_.MarkInvalid(); // a character that the input cuts short
+        bytesAt_ = bytesEnd_;
+    }
+    if (ended_ && line_.Started()) {
+        return Finish();
+    }
+    return std::nullopt;
+}
+
+LineReader::Line LineReader::Finish() {
+    finished_ = line_;
+    line_ = LineText();
+    return {number_++, finished_.Valid() ? std::optional(finished_.Text()) : std::nullopt};
+}
+
+bool LineReader::Decode() {
+    if (decoder_ == nullptr || bytesAt_ == bytesEnd_) {
+        return false;
+    }
+    const Decoder::Step step =
+        decoder_->Decode(std::span<const char>(bytes_).subspan(bytesAt_, bytesEnd_ - bytesAt_), units_);
+    bytesAt_ += step.read;
+    unitsEnd_ = step.written;
+    invalidAfterUnits_ = step.invalid;
+    return step.read != 0 || step.written != 0 || step.invalid;
+}
+
+bool LineReader::Read(ByteInput &in, std::string &whyNot) {
+    // What is left is the start of a character that this read may end.
+    const std::size_t held = bytesEnd_ - bytesAt_;
+    std::memmove(bytes_.data(), bytes_.data() + bytesAt_, held);
+    bytesAt_ = 0;
+    bytesEnd_ = held;
+    const ReadResult read = in.Read(std::span(bytes_).subspan(held));
+    if (read.error) {
+        whyNot = "cannot read standard input: " + read.error.message();
+        return false;
+    }
+    bytesEnd_ += read.size;
+    ended_ = read.size == 0;
+    if (decoder_ == nullptr) {
+        // A mark has no LF: a short first line on a terminal is answered at once.
+        if (bytesEnd_ < InputEncoding::MarkSize && !ended_ &&
+            std::memchr(bytes_.data(), '\n', bytesEnd_) == nullptr) {
+            return true;
+        }
+        decoder_ = encoding_.Open(std::string_view(bytes_.data(), bytesEnd_), bytesAt_, whyNot);
+        if (decoder_ == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace textdice

@@ -1,0 +1,84 @@
+// Standard input cut into lines, a piece at a time and in constant memory,
+// keeping of each line only what decides its answer.
+#pragma once
+
+#include "cli/byte_stream.h"
+#include "cli/decoder.h"
+#include "engine/text_seed.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textdice {
+
+class LineReader {
+public:
+    explicit LineReader(InputEncoding encoding);
+
+    struct Line {
+        std::size_t number = 0; // counted from 1
+        // As much of the line as decides its answer; nothing when it is not valid.
+        std::optional<std::u16string_view> text;
+    };
+
+    // The next line in what has been read: nothing when that holds no further
+    // whole line (Read, then ask again). After the end of input, the last
+    // line if it has no LF. The text lasts until the next call.
+    std::optional<Line> Next();
+
+    // Reads the next piece of in, or finds the end of input. False, with the
+    // reason in whyNot, when the read fails or the input cannot be decoded.
+    bool Read(ByteInput &in, std::string &whyNot);
+
+    [[nodiscard]] bool Ended() const { return ended_; }
+
+    // The encoding's name for messages (once input is read, the one its byte order mark chose).
+    [[nodiscard]] const std::string &EncodingName() const { return encoding_.Name(); }
+
+private:
+    // What decides a line's answer, gathered as its units stream past: the first
+    // units, and whether it ends in CR (which is dropped) and is valid. However
+    // long the line, this is all that is kept of it.
+    class LineText {
+    public:
+        void Add(std::u16string_view units);
+        void MarkInvalid() { valid_ = false; }
+
+        [[nodiscard]] bool Started() const { return count_ != 0 || !valid_; }
+        [[nodiscard]] bool Valid() const { return valid_; }
+        // As much of the line, without its final CR, as decides the answer.
+        [[nodiscard]] std::u16string_view Text() const;
+
+    private:
+        // One unit past the seed's, to tell a final CR from a fifth unit.
+        std::array<char16_t, SeedUnitCount + 1> first_{};
+        std::size_t count_ = 0; // units kept; the line may have many more
+        bool endsInCarriageReturn_ = false;
+        bool valid_ = true;
+    };
+
+    // Decodes the next bytes read into units; false when none can be yet.
+    bool Decode();
+    Line Finish();
+
+    InputEncoding encoding_;
+    std::unique_ptr<Decoder> decoder_; // opened once the first bytes show any byte order mark
+    std::vector<char> bytes_;
+    std::size_t bytesAt_ = 0; // bytes_[bytesAt_, bytesEnd_) are read but not decoded
+    std::size_t bytesEnd_ = 0;
+    std::vector<char16_t> units_;
+    std::size_t unitsAt_ = 0; // units_[unitsAt_, unitsEnd_) are decoded but not yet in a line
+    std::size_t unitsEnd_ = 0;
+    bool invalidAfterUnits_ = false; // the units decoded end in an invalid sequence
+    LineText line_;
+    LineText finished_;
+    std::size_t number_ = 1;
+    bool ended_ = false;
+};
+
+} // namespace textdice
