@@ -2,16 +2,13 @@
 # Instructions per input line of textdice-roll's batch mode, per kind and for
 # --seed, counted by callgrind: a run on 100,000 lines minus a run on empty
 # input, divided by 100,000.
-# Usage: bench/batch_instructions.sh [build-dir]   (default: build-bench, Release)
-# The compiler is the build tree's; a new tree takes CXX (CXX=clang++ ...).
+# Usage: bench/batch_instructions.sh [roller | roller-clang]   (the preset: g++ or clang, Release)
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" valgrind
-build="${1:-$ROOT/build-bench}"
+preset="${1:-roller}"
 # Only the roller: no window, tests or benchmarks to build for it.
-cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_UI=OFF \
-    -DTEXTDICE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$JOBS" --target textdice-roll
-roller="$build/textdice-roll"
+build_preset "$preset" >/dev/null
+roller="$ROOT/build-$preset/textdice-roll"
 lines=100000
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +30,7 @@ instructions() { # instructions KIND INPUT
     grep -o 'Collected : [0-9]*' "$work/log" | grep -o '[0-9]*$'
 }
 
-echo "$("$build/textdice-roll" --version), $(grep -m1 '^CMAKE_CXX_COMPILER:' "$build/CMakeCache.txt" | cut -d= -f2), $lines lines"
+echo "$("$roller" --version), $(grep -m1 "^CMAKE_CXX_COMPILER:" "$ROOT/build-$preset/CMakeCache.txt" | cut -d= -f2), $lines lines"
 printf '%-6s %12s\n' kind "instr/line"
 for kind in 1D6 2D6 1D10 --seed; do
     full=$(instructions "$kind" "$work/input.txt")
