@@ -34,7 +34,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
 
 # The web page's compiler (emscripten brings Node.js and the acorn parser that
 # its optimiser runs on), and the browser that its tests drive.
-WEB_PACKAGES=(emscripten)
+WEB_PACKAGES=(emscripten imagemagick)
 WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium)
 
 # The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
