@@ -1,14 +1,13 @@
-// What the web suite shares: the two browsers as puppeteer drives them (Debian's
-// Chromium over the DevTools protocol, Firefox ESR over WebDriver BiDi), with
-// a reader's settings (dark scheme, a minimum font size) where a test asks;
-// the programs it checks the page against (textdice-roll, form_table); and
-// waits that always have a deadline.
+// What the web suite's tests share: the page under test and the programs it is
+// checked against (textdice-roll, form_table), read from the environment that
+// scripts/test-web.sh sets; and what a user does on the page.
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
+import { WAIT_MS, waitFor } from "./browsers.mjs";
+
+export { WAIT_MS, close, darkScheme, launch, waitFor } from "./browsers.mjs";
 
 function required(name) {
     const value = process.env[name];
@@ -26,11 +25,6 @@ export const SCREENSHOTS = resolve(required("TEXTDICE_SCREENSHOTS"));
 export const DATA = join(dirname(fileURLToPath(import.meta.url)), "..", "data");
 // Which browsers to run in: both unless TEXTDICE_BROWSERS names fewer.
 export const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
-
-export const WAIT_MS = 20000; // for one thing that the page must show
-export const LAUNCH_MS = 90000; // for a browser to start on a busy machine
-
-const EXECUTABLES = { chromium: "/usr/bin/chromium", firefox: "/usr/bin/firefox-esr" };
 
 // The window's controls as the form table has them, by name, with the window
 // itself as Form1: kind, pixel box at 96 dpi, tab index and click.
@@ -68,70 +62,6 @@ export function rollerVersion() {
 
 export function dataLines(name) {
     return readFileSync(join(DATA, name), "utf8").replace(/\n$/, "").split("\n");
-}
-
-// Starts a browser. Options: dark (the system's scheme), minimumFontSize (CSS
-// px, the reader's setting). Chromium takes the scheme per page (see
-// darkScheme) and the font setting from its profile's preferences; Firefox
-// takes both as preferences.
-export async function launch(name, { dark = false, minimumFontSize = 0 } = {}) {
-    const profile = mkdtempSync(join(tmpdir(), `textdice-${name}-`));
-    const options = { executablePath: EXECUTABLES[name], headless: true, timeout: LAUNCH_MS,
-        protocolTimeout: LAUNCH_MS };
-    if (name === "chromium") {
-        if (minimumFontSize) {
-            mkdirSync(join(profile, "Default"));
-            writeFileSync(join(profile, "Default", "Preferences"), JSON.stringify({ webkit: { webprefs: {
-                minimum_font_size: minimumFontSize, minimum_logical_font_size: minimumFontSize } } }));
-        }
-        Object.assign(options, { browser: "chrome", userDataDir: profile, args: ["--no-sandbox",
-            "--disable-background-networking", "--disable-component-update", "--no-first-run", "--disable-sync",
-            "--disable-gpu", "--hide-scrollbars"] });
-    } else {
-        const prefs = {};
-        if (minimumFontSize) {
-            for (const group of ["ja", "x-western", "x-unicode"]) {
-                prefs[`font.minimum-size.${group}`] = minimumFontSize;
-            }
-        }
-        if (dark) {
-            prefs["layout.css.prefers-color-scheme.content-override"] = 0; // 0: dark
-        }
-        Object.assign(options, { browser: "firefox", protocol: "webDriverBiDi", userDataDir: profile,
-            extraPrefsFirefox: prefs });
-    }
-    const browser = await puppeteer.launch(options);
-    browser.textdice = { name, dark, profile };
-    return browser;
-}
-
-export async function close(browser) {
-    await browser.close();
-    rmSync(browser.textdice.profile, { recursive: true, force: true });
-}
-
-// Asks a Chromium page for the dark scheme (Firefox's browser has it from its
-// preferences: its pages cannot be asked over BiDi).
-export async function darkScheme(page, dark) {
-    if (page.browser().textdice.name === "chromium") {
-        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: dark ? "dark" : "light" }]);
-    }
-}
-
-// Waits until check() (run in node) gives something truthy, polling, and
-// returns it; fails with what after the deadline.
-export async function waitFor(check, what, ms = WAIT_MS) {
-    const deadline = Date.now() + ms;
-    for (;;) {
-        const value = await check();
-        if (value) {
-            return value;
-        }
-        if (Date.now() > deadline) {
-            throw new Error(`waited ${ms} ms for ${what}`);
-        }
-        await new Promise((done) => setTimeout(done, 25));
-    }
 }
 
 export async function ready(page) {

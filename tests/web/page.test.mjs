@@ -7,9 +7,11 @@
 // Run by scripts/test-web.sh (through CTest), which sets the environment
 // that harness.mjs reads.
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { basename } from "node:path";
+import { tmpdir } from "node:os";
+import { basename, dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, describe, it } from "node:test";
 import {
     BROWSERS, CONTROLS, END_BUTTON, FOCUSABLE, PAGE, PAGE_URL, ROLL_BUTTONS, TABLE, WAIT_MS, active, close,
@@ -365,6 +367,15 @@ for (const browserName of BROWSERS) {
                 assert.ok(scripts.includes("'wasm-unsafe-eval'"), policy);
                 assert.ok(!scripts.includes("'unsafe-eval'"), policy);
                 await open(page); // the engine compiled under this policy
+                // eval from a script of the page's own (code that a test injects may
+                // be exempt): a copy of the page with one more.
+                const copy = join(mkdtempSync(join(tmpdir(), "textdice-policy-")), "textdice.html");
+                writeFileSync(copy, readFileSync(PAGE, "utf8").replace("</body>",
+                    "<script>try { document.title = String(eval('6 * 7')); } catch (error) { document.title = error.name; }</script>\n</body>"));
+                await open(page, pathToFileURL(copy).href);
+                const evaluated = await page.title();
+                rmSync(dirname(copy), { recursive: true });
+                assert.equal(evaluated, "EvalError");
             });
 
             it("has the program's icon, 32 px and a whole multiple for a home screen, and a theme colour", async () => {
