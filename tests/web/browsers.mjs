@@ -13,28 +13,35 @@ export const LAUNCH_MS = 90000; // for a browser to start on a busy machine
 
 const EXECUTABLES = { chromium: "/usr/bin/chromium", firefox: "/usr/bin/firefox-esr" };
 
-// Starts a browser. Options: dark (the system's scheme), minimumFontSize (CSS
-// px, the reader's setting). Chromium takes the scheme per page (see
-// darkScheme) and the font setting from its profile's preferences; Firefox
-// takes both as preferences.
-export async function launch(name, { dark = false, minimumFontSize = 0 } = {}) {
+// Starts a browser. Options: dark (the system's scheme), minimumFontSize and
+// defaultFontSize (CSS px, a reader's settings). Chromium takes the scheme per
+// page (see darkScheme) and the font settings from its profile's preferences;
+// Firefox takes them all as preferences.
+export async function launch(name, { dark = false, minimumFontSize = 0, defaultFontSize = 0 } = {}) {
     const profile = mkdtempSync(join(tmpdir(), `textdice-${name}-`));
     const options = { executablePath: EXECUTABLES[name], headless: true, timeout: LAUNCH_MS,
         protocolTimeout: LAUNCH_MS };
     if (name === "chromium") {
+        const webprefs = {};
         if (minimumFontSize) {
-            mkdirSync(join(profile, "Default"));
-            writeFileSync(join(profile, "Default", "Preferences"), JSON.stringify({ webkit: { webprefs: {
-                minimum_font_size: minimumFontSize, minimum_logical_font_size: minimumFontSize } } }));
+            Object.assign(webprefs, { minimum_font_size: minimumFontSize, minimum_logical_font_size: minimumFontSize });
         }
+        if (defaultFontSize) {
+            webprefs.default_font_size = defaultFontSize;
+        }
+        mkdirSync(join(profile, "Default"));
+        writeFileSync(join(profile, "Default", "Preferences"), JSON.stringify({ webkit: { webprefs } }));
         Object.assign(options, { browser: "chrome", userDataDir: profile, args: ["--no-sandbox",
             "--disable-background-networking", "--disable-component-update", "--no-first-run", "--disable-sync",
             "--disable-gpu", "--hide-scrollbars"] });
     } else {
         const prefs = {};
-        if (minimumFontSize) {
-            for (const group of ["ja", "x-western", "x-unicode"]) {
+        for (const group of ["ja", "x-western", "x-unicode"]) {
+            if (minimumFontSize) {
                 prefs[`font.minimum-size.${group}`] = minimumFontSize;
+            }
+            if (defaultFontSize) {
+                prefs[`font.size.variable.${group}`] = defaultFontSize;
             }
         }
         if (dark) {

@@ -492,30 +492,40 @@ for (const browserName of BROWSERS) {
         });
     });
 
-    describe(`${browserName}, 24 px minimum font size`, { timeout: 120000 }, () => {
-        let browser;
-        before(async () => { browser = await launch(browserName, { minimumFontSize: 24 }); });
-        after(async () => { if (browser) { await close(browser); } });
+    // A reader's larger text: a minimum size (which makes small text larger)
+    // and a default size (which the page's sizes follow).
+    const readerSettings = [
+        { name: "24 px minimum font size", launch: { minimumFontSize: 24 }, viewports: [VIEWPORTS[0], VIEWPORTS[3]],
+            file: "minimum-font-24" },
+        { name: "24 px default font size", launch: { defaultFontSize: 24 }, viewports: [VIEWPORTS[3]],
+            file: "default-font-24" },
+    ];
+    for (const setting of readerSettings) {
+        describe(`${browserName}, ${setting.name}`, { timeout: 120000 }, () => {
+            let browser;
+            before(async () => { browser = await launch(browserName, setting.launch); });
+            after(async () => { if (browser) { await close(browser); } });
 
-        for (const viewport of [VIEWPORTS[0], VIEWPORTS[3]]) {
-            it(`at ${viewport.name}: reflows, nothing cut, every result shown`, async () => {
-                const page = await browser.newPage();
-                await page.setViewport(viewportOptions(browserName, viewport));
-                await open(page);
-                await typeInto(page, "Text1", LONG_LINE_TEXT);
-                for (const button of ROLL_BUTTONS) {
-                    assert.equal(await press(page, button, "mouse"), rollerLine(kindOf(button), LONG_LINE_TEXT));
-                    await assertNothingCut(page, `${viewport.name} after ${button}`);
-                }
-                const measured = await assertNothingCut(page, viewport.name);
-                assert.equal(measured.reflow, true);
-                assertReflowSizes(measured, `${viewport.name}, minimum 24 px`, 24);
-                figureLine(browserName, `${viewport.name} minimum font 24 px`, measured);
-                await page.screenshot({ path: screenshotPath(`${browserName}-${viewport.name}-minimum-font-24.png`) });
-                await page.close();
-            });
-        }
-    });
+            for (const viewport of setting.viewports) {
+                it(`at ${viewport.name}: reflows, nothing cut, every result shown`, async () => {
+                    const page = await browser.newPage();
+                    await page.setViewport(viewportOptions(browserName, viewport));
+                    await open(page);
+                    await typeInto(page, "Text1", LONG_LINE_TEXT);
+                    for (const button of ROLL_BUTTONS) {
+                        assert.equal(await press(page, button, "mouse"), rollerLine(kindOf(button), LONG_LINE_TEXT));
+                        await assertNothingCut(page, `${viewport.name} after ${button}`);
+                    }
+                    const measured = await assertNothingCut(page, viewport.name);
+                    assert.equal(measured.reflow, true);
+                    assertReflowSizes(measured, `${viewport.name}, ${setting.name}`, 24);
+                    figureLine(browserName, `${viewport.name} ${setting.name}`, measured);
+                    await page.screenshot({ path: screenshotPath(`${browserName}-${viewport.name}-${setting.file}.png`) });
+                    await page.close();
+                });
+            }
+        });
+    }
 }
 
 // The desktop icon's picture (ui/textdice.xpm) as RGBA rows.
