@@ -20,4 +20,6 @@ configure=(-DTEXTDICE_WEB_PAGE="$page")
 cmake -S "$ROOT" -B "$tree" "${configure[@]}" >/dev/null
 cmake --build "$tree" --parallel "$JOBS" --target textdice-roll form_table
 ctest --test-dir "$tree" -L web --output-on-failure
-echo "screenshots and figures: $tree/web-screenshots"
+echo "Measured (browser, viewport, layout, smallest button, text sizes):"
+cat "$tree/web-screenshots/figures.tsv"
+echo "screenshots: $tree/web-screenshots"

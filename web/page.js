@@ -14,8 +14,7 @@
     // the form wider than the page.
     function overflows() {
         const page = document.documentElement.clientWidth;
-        const margins = form.getBoundingClientRect().left * 2;
-        if (form.offsetWidth + margins > page) {
+        if (form.offsetWidth + 2 * form.offsetLeft > page) { // the body's margin on each side
             return true;
         }
         return Array.from(form.children).some((control) =>
