@@ -250,6 +250,17 @@ for (const browserName of BROWSERS) {
                 }
             });
 
+            it("decides again when the width changes (a turned phone, zoom)", async () => {
+                await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
+                await open(page);
+                const reflowed = () => page.$eval("#Form1", (element) => element.classList.contains("reflow"));
+                assert.equal(await reflowed(), false);
+                await page.setViewport(viewportOptions(browserName, { ...VIEWPORTS[0], touch: false }));
+                await waitFor(reflowed, "the form to reflow at 360 px");
+                await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
+                await waitFor(async () => !(await reflowed()), "the form as drawn again at 1280 px");
+            });
+
             for (const viewport of VIEWPORTS) {
                 it(`at ${viewport.name}${viewport.touch ? " with touch" : ""}: rolls, sizes, nothing cut, light and dark`, async () => {
                     await page.setViewport(viewportOptions(browserName, viewport));
