@@ -5,10 +5,14 @@
 # ten alternating loads of each, and their ratio. Also the page's size.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 ensure_packages "${WEB_TEST_PACKAGES[@]}"
+command -v npm >/dev/null || ensure_packages npm
 page=$("$ROOT/scripts/build-web.sh")
+icons="$ROOT/build-web/wasm/web"
 baseline="$ROOT/build-web/bench/textdice-without-engine.html"
 mkdir -p "$(dirname "$baseline")"
-"$ROOT/build-web/host/web/textdice_page" "$ROOT/web/textdice.html.in" "$ROOT/web/page.js" \
-    "$ROOT/bench/web_stub_engine.js" baseline "$baseline"
+"$ROOT/build-web/host/web/textdice_html_generator" "$ROOT/web/textdice.html.in" "$ROOT/web/page.js" \
+    "$ROOT/bench/web_stub_engine.js" "$icons/icon-x1.url" "$icons/icon-x6.url" baseline "$baseline"
 echo "textdice.html: $(stat -c %s "$page") bytes (goal: at most 100 KB)"
-exec /usr/bin/python3 "$ROOT/bench/web_startup.py" "$page" "$baseline"
+# puppeteer-core, as the web suite has it.
+npm ci --prefix "$ROOT/tests/web" --no-audit --no-fund --loglevel=error
+exec node "$ROOT/bench/web_startup.mjs" "$page" "$baseline"

@@ -33,9 +33,10 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
     imagemagick zip wine64)
 
 # The web page's compiler (emscripten brings Node.js and the acorn parser that
-# its optimiser runs on), and the browser that its tests drive.
-WEB_PACKAGES=(emscripten)
-WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium)
+# its optimiser runs on) and its icons' scaler; the browsers that its tests
+# drive, and Node.js, which runs them (the tests' npm packages come from npm).
+WEB_PACKAGES=(emscripten imagemagick)
+WEB_TEST_PACKAGES=(chromium firefox-esr nodejs)
 
 # The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
 # source for libc++), and the static analysers.

@@ -1,23 +1,43 @@
-// The roll engine as the web page calls it from JavaScript. The page makes one
-// PageEngine at load, the program's one generator, and hands each text over as
-// the UTF-16 code units that a JavaScript string already is: the page writes
-// them into the buffer that textdice_input returns, nothing is transcoded.
-// Plain C functions, exported by name at link time, so that the page needs no
-// binding library.
+// The window's clicks as the web page calls them from JavaScript. The page
+// makes one PageEngine at load, the program's one generator, and hands Text1's
+// text over as the UTF-16 code units that a JavaScript string already is: the
+// page writes them into the buffer that textdice_input returns, nothing is
+// transcoded. A click runs the form's own handler, Form1Click, on the table's
+// control; the page only carries out the effect. Plain C functions, exported
+// by name at link time, so that the page needs no binding library.
 #include "engine/roll_list.h"
+#include "form/form1.h"
 #include "runtime/runtime_services.h"
 
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace {
+
+namespace form = textdice::form;
 
 struct PageEngine {
     textdice::RuntimeRandom Random; // the page's one generator, from load to close
     std::u16string Input;           // the text of Text1 at the click
     std::u16string Output;          // what Text2 receives
+    std::u16string Announcement;    // what a screen reader says of it
 };
+
+// What the live region says: a roll line with the kind before it, since the
+// line alone does not say which dice gave it; the message as it is.
+std::u16string AnnouncementOf(const form::Control &button, const std::u16string &output) {
+    if (button.OnClick != form::ClickAction::Roll || output == textdice::TooShortMessage) {
+        return output;
+    }
+    const std::string_view caption = textdice::InfoOf(button.Roll).Caption;
+    return std::u16string(caption.begin(), caption.end()) + u":" + output;
+}
+
+// What textdice_click reports, as bits.
+constexpr int OutputChanged = 1;
+constexpr int EndsProgram = 2;
 
 } // namespace
 
@@ -25,29 +45,41 @@ extern "C" {
 
 PageEngine *textdice_new() { return new PageEngine; }
 
-// Room for the next request's text of length units; the page fills it.
+// Room for the next click's text of length units; the page fills it.
 char16_t *textdice_input(PageEngine *engine, std::size_t length) {
     engine->Input.assign(length, u'\0');
     return engine->Input.data();
 }
 
-// Rolls the input with the kind (a DiceKind's value) and returns the length of
-// the output, or -1 where the runtime would have stopped the program with its
-// error (no text reaches that: the engine's checks cannot fail).
-int textdice_roll(PageEngine *engine, int kind) {
-    if (kind < 0 || static_cast<std::size_t>(kind) >= textdice::DiceKinds.size()) {
+// Clicks the control at index in the form table (the page's data-control)
+// with the input as Text1's text. Returns OutputChanged when Text2 takes
+// textdice_output's text, EndsProgram when the program ends, or -1 where the
+// runtime would have stopped the program with its error (no text reaches
+// that: the engine's checks cannot fail) or the index names no control.
+int textdice_click(PageEngine *engine, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= form::Form1Controls.size()) {
         return -1;
     }
+    const form::Control &control = form::Form1Controls[static_cast<std::size_t>(index)];
     try {
-        engine->Output =
-            textdice::RollRequest(engine->Input, static_cast<textdice::DiceKind>(kind), engine->Random);
+        form::ClickEffect effect = form::Form1Click(control, engine->Input, engine->Random);
+        int result = effect.EndsProgram ? EndsProgram : 0;
+        if (effect.Output) {
+            engine->Output = std::move(*effect.Output);
+            engine->Announcement = AnnouncementOf(control, engine->Output);
+            result |= OutputChanged;
+        }
+        return result;
     } catch (const std::exception &) {
         return -1;
     }
-    return static_cast<int>(engine->Output.size());
 }
 
-// The output's units, textdice_roll's length of them.
+// The output's and the announcement's units and lengths, after a click that
+// changed the output.
 const char16_t *textdice_output(const PageEngine *engine) { return engine->Output.data(); }
+std::size_t textdice_output_length(const PageEngine *engine) { return engine->Output.size(); }
+const char16_t *textdice_announcement(const PageEngine *engine) { return engine->Announcement.data(); }
+std::size_t textdice_announcement_length(const PageEngine *engine) { return engine->Announcement.size(); }
 
 } // extern "C"

@@ -1,14 +1,17 @@
-// textdice_page: writes the web page, textdice.html, at build time. The form's
-// markup and style come from the form table, so the page draws the same window
-// as the desktop programs from the same numbers; the page's template, its
-// script and the compiled engine are read from files and inlined, so that the
-// page is one self-contained file.
-// Usage: textdice_page TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT VERSION OUTPUT
+// textdice_html_generator: writes the web page, textdice.html, at build time.
+// The form's markup and style come from the form table, so the page draws the
+// same window as the desktop programs from the same numbers; the page's
+// template, its script, the compiled engine and the icons (as data: URLs) are
+// read from files and inlined, so that the page is one self-contained file.
+// Usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_URL
+//        TOUCH_ICON_URL VERSION OUTPUT
 #include "form/form1.h"
 
 #include <utf8.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -53,15 +56,33 @@ std::string Escaped(std::string_view text) {
 
 std::string Escaped(std::u16string_view text) { return Escaped(Utf8(text)); }
 
-// A length of the form in CSS pixels, as a multiple of --u: one pixel on a
-// screen wide enough for the form, less on a narrower one, so that the whole
-// form scales in proportion.
-std::string Scaled(int pixels) { return "calc(" + std::to_string(pixels) + " * var(--u))"; }
-
-std::string ScaledTwips(int twips) { return Scaled(form::PixelsFromTwips(twips)); }
-
 // The page's margin on each side, in CSS pixels.
 constexpr int PageMargin = 8;
+
+// The text's size where the browser's default is the usual 16 px: the form's
+// font; a larger default (a reader's setting) makes it larger in proportion.
+constexpr int BrowserDefaultFontSize = 16;
+
+// The smallest text and tap target of the reflowed form, in CSS pixels: phone
+// browsers zoom into a box whose text is smaller than 16 px, and 48 px is a
+// fingertip (44 px is the least that accessibility guidance allows).
+constexpr int ReflowFontSize = 16;
+constexpr int ReflowTarget = 48;
+
+std::string Px(int pixels) { return std::to_string(pixels) + "px"; }
+
+std::string CssRgb(form::Rgb colour) {
+    return "rgb(" + std::to_string(colour.Red) + ' ' + std::to_string(colour.Green) + ' ' +
+           std::to_string(colour.Blue) + ')';
+}
+
+// A background colour under a dark scheme: the same hue at half the light,
+// darker than the table's colour and lighter than a dark text box, so that
+// the output still differs from the input.
+form::Rgb Darker(form::Rgb colour) {
+    return {static_cast<std::uint8_t>(colour.Red / 2), static_cast<std::uint8_t>(colour.Green / 2),
+            static_cast<std::uint8_t>(colour.Blue / 2)};
+}
 
 std::string FontFamilies() {
     std::string families;
@@ -72,27 +93,35 @@ std::string FontFamilies() {
     return families + "sans-serif";
 }
 
+// Two layouts of one markup. As the window draws it: every control at the
+// table's pixels. Reflowed (class "reflow", which the page's script sets
+// where a control's content does not fit in its box): one column in the
+// markup's order, larger text and targets, nothing cut. The template holds
+// what does not come from the table.
 std::string Style() {
-    const int formWidth = form::PixelsFromTwips(form::Form1ClientWidth);
+    const form::PixelRect client = form::ClientRect();
     std::ostringstream css;
-    css << ":root { --u: min(1px, calc((100vw - " << 2 * PageMargin << "px) / " << formWidth << ")); }\n"
-        << "body { margin: " << PageMargin << "px; font-family: " << FontFamilies()
-        << "; font-size: " << Scaled(form::FontPixelSize()) << "; font-weight: " << form::Form1Font.Weight
-        << "; }\n"
-        << "#Form1 { width: " << ScaledTwips(form::Form1ClientWidth)
-        << "; height: " << ScaledTwips(form::Form1ClientHeight) << "; }\n";
+    css << "body { margin: " << PageMargin << "px; font-family: " << FontFamilies()
+        << "; font-weight: " << form::Form1Font.Weight << "; }\n"
+        << "#Form1 { font-size: max(" << Px(form::FontPixelSize()) << ", calc(" << form::FontPixelSize()
+        << "rem / " << BrowserDefaultFontSize << ")); }\n"
+        << "#Form1:not(.reflow) { width: " << Px(client.Width) << "; height: " << Px(client.Height) << "; }\n"
+        << "#Form1.reflow { font-size: max(" << Px(ReflowFontSize) << ", 1rem); }\n"
+        << "#Form1.reflow > button, #Form1.reflow > input { min-height: " << Px(ReflowTarget)
+        << "; min-width: " << Px(ReflowTarget) << "; }\n";
     for (const form::Control &control : form::Form1Controls) {
-        css << '#' << control.Name << " { left: " << ScaledTwips(control.Left)
-            << "; top: " << ScaledTwips(control.Top) << "; width: " << ScaledTwips(control.Width)
-            << "; height: " << ScaledTwips(control.Height) << ";";
+        const form::PixelRect box = form::PixelRectOf(control);
+        css << "#Form1:not(.reflow) > #" << control.Name << " { left: " << Px(box.Left)
+            << "; top: " << Px(box.Top) << "; width: " << Px(box.Width) << "; height: " << Px(box.Height)
+            << "; }\n";
         if (control.Centered) {
-            css << " text-align: center;";
+            css << '#' << control.Name << " { text-align: center; }\n";
         }
         if (const auto background = control.Background) {
-            css << " background: rgb(" << int{background->Red} << ' ' << int{background->Green} << ' '
-                << int{background->Blue} << ");";
+            css << '#' << control.Name << " { background: " << CssRgb(*background) << "; }\n"
+                << "@media (prefers-color-scheme: dark) { #" << control.Name
+                << " { background: " << CssRgb(Darker(*background)) << "; color: white; } }\n";
         }
-        css << " }\n";
     }
     return css.str();
 }
@@ -102,48 +131,95 @@ std::string Attribute(std::string_view name, std::string_view value) {
     return " " + std::string(name) + "=\"" + Escaped(value) + '"';
 }
 
-// The controls top to bottom, as the table lists them, so that a screen reader
-// reads them in the window's order; tabindex gives the keyboard the table's
-// tab order, and the first in it has the focus at load.
+std::string DescriptionId(const form::Control &control) { return std::string(control.Name) + "-description"; }
+
+std::string ControlMarkup(const form::Control &control, std::size_t index) {
+    std::string attributes = Attribute("id", control.Name);
+    if (!control.AccessibleName.empty()) {
+        attributes += Attribute("aria-label", Utf8(control.AccessibleName));
+    }
+    if (!control.AccessibleDescription.empty()) {
+        attributes += Attribute("aria-describedby", DescriptionId(control));
+    }
+    if (&control == &form::FirstFocus()) {
+        attributes += " autofocus";
+    }
+    std::string html;
+    switch (control.Kind) {
+    case form::ControlKind::Label: {
+        // What comes before the words that a control is described by (an
+        // arrow, a wide space) is seen, not read aloud.
+        std::u16string_view words = control.Caption;
+        for (const form::Control &described : form::Form1Controls) {
+            if (described.DescribedBy == control.Name &&
+                control.Caption.ends_with(described.AccessibleDescription)) {
+                words = described.AccessibleDescription;
+            }
+        }
+        const std::u16string_view before = control.Caption.substr(0, control.Caption.size() - words.size());
+        html = "<div" + attributes + ">";
+        if (!before.empty()) {
+            html += "<span aria-hidden=\"true\">" + Escaped(before) + "</span>";
+        }
+        html += Escaped(words) + "</div>\n";
+        break;
+    }
+    case form::ControlKind::TextBox:
+        if (control.Name == form::OutputBoxName) {
+            // One line as the window has it, wrapped where the form reflows,
+            // so that all twenty results show.
+            html = "<textarea" + attributes + Attribute("rows", "1") + Attribute("spellcheck", "false") +
+                   ">" + Escaped(control.Caption) + "</textarea>\n";
+        } else {
+            // A phone must not change what the user typed (no capitals, no
+            // completion, no corrections): the text is the seed.
+            html = "<input" + attributes + Attribute("type", "text") +
+                   Attribute("value", Utf8(control.Caption)) + Attribute("autocomplete", "off") +
+                   Attribute("autocapitalize", "off") + Attribute("autocorrect", "off") +
+                   Attribute("spellcheck", "false") + Attribute("enterkeyhint", "done") + ">\n";
+        }
+        break;
+    case form::ControlKind::CommandButton:
+        html = "<button" + attributes + Attribute("type", "button") +
+               Attribute("data-control", std::to_string(index)) + ">" + Escaped(control.Caption) +
+               "</button>\n";
+        break;
+    }
+    if (!control.AccessibleDescription.empty()) {
+        html += "<span" + Attribute("id", DescriptionId(control)) + " hidden>" +
+                Escaped(control.AccessibleDescription) + "</span>\n";
+    }
+    return html;
+}
+
+// The controls in tab order, so that the keyboard, a screen reader and the
+// reflowed column all meet them in the table's order without tabindex. A
+// label that describes a control follows it; the others (the window's title
+// line) come first.
 std::string Markup() {
-    const form::Control *first = &form::FirstFocus();
+    const auto indexOf = [](const form::Control &control) {
+        return static_cast<std::size_t>(&control - form::Form1Controls.data());
+    };
+    const auto describes = [](const form::Control &label) {
+        return std::any_of(
+            form::Form1Controls.begin(), form::Form1Controls.end(),
+            [&label](const form::Control &control) { return control.DescribedBy == label.Name; });
+    };
     std::ostringstream html;
     html << "<main id=\"Form1\">\n";
     for (const form::Control &control : form::Form1Controls) {
-        const std::string caption = Escaped(control.Caption);
-        std::string attributes = Attribute("id", control.Name);
-        if (control.Kind != form::ControlKind::Label) {
-            attributes += Attribute("tabindex", std::to_string(control.TabIndex + 1)); // 0 would mean "last"
+        if (!form::TakesFocus(control) && !describes(control)) {
+            html << ControlMarkup(control, indexOf(control));
         }
-        if (!control.AccessibleName.empty()) {
-            attributes += Attribute("aria-label", Utf8(control.AccessibleName));
+    }
+    for (const form::Control *control : form::ControlsInTabOrder()) {
+        if (!form::TakesFocus(*control)) {
+            continue;
         }
-        if (!control.DescribedBy.empty()) {
-            attributes += Attribute("aria-describedby", control.DescribedBy);
-        }
-        if (&control == first) {
-            attributes += " autofocus";
-        }
-        switch (control.Kind) {
-        case form::ControlKind::Label:
-            html << "<div" << attributes << ">" << caption << "</div>\n";
-            break;
-        case form::ControlKind::TextBox:
-            // A phone must not change what the user typed: no capitals, no corrections.
-            html << "<input" << attributes << Attribute("type", "text")
-                 << Attribute("value", Utf8(control.Caption)) << Attribute("autocomplete", "off")
-                 << Attribute("autocapitalize", "off") << Attribute("spellcheck", "false") << ">\n";
-            break;
-        case form::ControlKind::CommandButton:
-            html << "<button" << attributes << Attribute("type", "button");
-            if (control.OnClick == form::ClickAction::Roll) {
-                html << Attribute("data-action", "roll")
-                     << Attribute("data-kind", std::to_string(static_cast<int>(control.Roll)));
-            } else if (control.OnClick == form::ClickAction::End) {
-                html << Attribute("data-action", "end");
-            }
-            html << ">" << caption << "</button>\n";
-            break;
+        html << ControlMarkup(*control, indexOf(*control));
+        if (!control->DescribedBy.empty()) {
+            const form::Control &label = form::ControlNamed(control->DescribedBy);
+            html << ControlMarkup(label, indexOf(label));
         }
     }
     html << "</main>";
@@ -178,29 +254,46 @@ void Replace(std::string &page, std::string_view placeholder, const std::string 
     page.replace(at, placeholder.size(), text);
 }
 
+// A picture as a data: URL, from a file that holds one (ImageMagick's
+// "inline:" output), without its line end.
+std::string ImageUrl(const char *path) {
+    std::string url = ReadFile(path);
+    while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) {
+        url.pop_back();
+    }
+    if (!url.starts_with("data:image/png;base64,") || url.find_first_of("\"<>& \n") != std::string::npos) {
+        throw std::runtime_error(std::string(path) + " holds no PNG data: URL");
+    }
+    return url;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 6) {
-        std::cerr << "usage: textdice_page TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT VERSION OUTPUT\n";
+    if (argc != 8) {
+        std::cerr
+            << "usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_URL TOUCH_ICON_URL "
+               "VERSION OUTPUT\n";
         return 2;
     }
     try {
         std::string page = ReadFile(argv[1]);
         // Generated text first, inlined files last: nothing in them is taken for a placeholder.
-        Replace(page, "@VERSION@", Escaped(std::string_view(argv[4])));
+        Replace(page, "@VERSION@", Escaped(std::string_view(argv[6])));
         Replace(page, "@TITLE@", Escaped(form::Form1Caption));
+        Replace(page, "@ICON@", ImageUrl(argv[4]));
+        Replace(page, "@TOUCH_ICON@", ImageUrl(argv[5]));
         Replace(page, "@STYLE@", Style());
         Replace(page, "@FORM@", Markup());
         Replace(page, "@SCRIPT@", InlineScript(argv[2]));
         Replace(page, "@ENGINE@", InlineScript(argv[3]));
-        std::ofstream out(argv[5], std::ios::binary);
+        std::ofstream out(argv[7], std::ios::binary);
         out << page;
         if (!out.flush()) {
-            throw std::runtime_error(std::string("cannot write ") + argv[5]);
+            throw std::runtime_error(std::string("cannot write ") + argv[7]);
         }
     } catch (const std::exception &error) {
-        std::cerr << "textdice_page: " << error.what() << '\n';
+        std::cerr << "textdice_html_generator: " << error.what() << '\n';
         return 1;
     }
     return 0;

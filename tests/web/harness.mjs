@@ -1,0 +1,130 @@
+// What the web suite's tests share: the page under test and the programs it is
+// checked against (textdice-roll, form_table), read from the environment that
+// scripts/test-web.sh sets; and what a user does on the page.
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { WAIT_MS, waitFor } from "./browsers.mjs";
+
+export { WAIT_MS, close, darkScheme, launch, waitFor } from "./browsers.mjs";
+
+function required(name) {
+    const value = process.env[name];
+    if (!value) {
+        throw new Error(`set ${name} (scripts/test-web.sh does)`);
+    }
+    return value;
+}
+
+export const PAGE = resolve(required("TEXTDICE_PAGE"));
+export const PAGE_URL = pathToFileURL(PAGE).href;
+const ROLLER = required("TEXTDICE_ROLL");
+const FORM_TABLE = required("TEXTDICE_FORM_TABLE");
+export const SCREENSHOTS = resolve(required("TEXTDICE_SCREENSHOTS"));
+export const DATA = join(dirname(fileURLToPath(import.meta.url)), "..", "data");
+// Which browsers to run in: both unless TEXTDICE_BROWSERS names fewer.
+export const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
+
+// The window's controls as the form table has them, by name, with the window
+// itself as Form1: kind, pixel box at 96 dpi, tab index and click.
+export const TABLE = (() => {
+    const table = {};
+    for (const line of execFileSync(FORM_TABLE, { encoding: "utf8" }).trim().split("\n")) {
+        const [name, kind, left, top, width, height, tab, click] = line.split(" ");
+        table[name] = { kind, box: [left, top, width, height].map(Number), tab: Number(tab), click };
+    }
+    return table;
+})();
+export const CONTROLS = Object.keys(TABLE).filter((name) => TABLE[name].kind !== "window");
+export const ROLL_BUTTONS = CONTROLS.filter((name) => TABLE[name].kind === "button" && TABLE[name].click !== "end");
+export const END_BUTTON = CONTROLS.find((name) => TABLE[name].click === "end");
+export const FOCUSABLE = CONTROLS.filter((name) => TABLE[name].kind !== "label").sort(
+    (a, b) => TABLE[a].tab - TABLE[b].tab);
+
+const rolled = new Map();
+// textdice-roll's line for the kind and text: what Text2 must show.
+export function rollerLine(kind, text) {
+    const key = `${kind}\n${text}`;
+    if (!rolled.has(key)) {
+        const result = spawnSync(ROLLER, [kind, text], { encoding: "utf8" });
+        if (result.status !== 0 && result.status !== 1) {
+            throw new Error(`textdice-roll ${kind} failed: ${result.stderr}`);
+        }
+        rolled.set(key, result.stdout.replace(/\n$/, ""));
+    }
+    return rolled.get(key);
+}
+
+export function rollerVersion() {
+    return execFileSync(ROLLER, ["--version"], { encoding: "utf8" }).trim().split(/\s+/).pop();
+}
+
+export function dataLines(name) {
+    return readFileSync(join(DATA, name), "utf8").replace(/\n$/, "").split("\n");
+}
+
+export async function ready(page) {
+    return page.evaluate(() => performance.getEntriesByName("textdice-ready").length > 0);
+}
+
+// Loads the page and waits for the engine.
+export async function open(page, url = PAGE_URL) {
+    await page.goto(url, { timeout: WAIT_MS });
+    await waitFor(() => ready(page), "the engine to be ready");
+}
+
+export const value = (page, id) => page.$eval(`#${id}`, (element) => element.value);
+export const active = (page) => page.evaluate(() => document.activeElement.id);
+
+// The centre of an element in CSS pixels of the viewport, scrolled into view.
+export async function centre(page, id) {
+    await page.$eval(`#${id}`, (element) => element.scrollIntoView({ block: "center" }));
+    const box = await page.$eval(`#${id}`, (element) => {
+        const rect = element.getBoundingClientRect();
+        return [rect.left, rect.top, rect.width, rect.height];
+    });
+    return { x: box[0] + box[2] / 2, y: box[1] + box[3] / 2 };
+}
+
+// A tap where the page has touch, else a click, at the element's centre.
+export async function tap(page, id, touch = false) {
+    const { x, y } = await centre(page, id);
+    if (touch) {
+        await page.touchscreen.tap(x, y);
+    } else {
+        await page.mouse.click(x, y);
+    }
+}
+
+// Clears the box and types text as keys (a character that no key makes goes
+// in as an input method commits it).
+export async function typeInto(page, id, text) {
+    await page.$eval(`#${id}`, (element) => element.focus());
+    await page.$eval(`#${id}`, (element) => element.select());
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type(text);
+    await waitFor(async () => (await value(page, id)) === text, `${id} to hold ${JSON.stringify(text)}`);
+}
+
+// Presses a button by "mouse", "touch", "space" or "enter" (with the focus on
+// it) and returns Text2's new text; Text2 first gets a mark, so that the
+// press shows as the mark replaced.
+export async function press(page, button, how) {
+    await page.$eval("#Text2", (element) => { element.value = "-"; });
+    if (how === "mouse" || how === "touch") {
+        await tap(page, button, how === "touch");
+    } else {
+        await page.$eval(`#${button}`, (element) => element.focus());
+        await page.keyboard.press(how === "space" ? " " : "Enter");
+    }
+    return waitFor(async () => {
+        const shown = await value(page, "Text2");
+        return shown !== "-" && shown;
+    }, `${button} (${how}) to change Text2`);
+}
+
+export function screenshotPath(name) {
+    mkdirSync(SCREENSHOTS, { recursive: true });
+    return join(SCREENSHOTS, name);
+}
