@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds textdice and runs every check: the test suite, the web page in a
-# browser, the Windows edition under Wine, the same suite built with the
+# Builds textdice and runs every check: the test suite, the web page in two
+# browsers, the Windows edition under Wine, the same suite built with the
 # sanitizers, the engine built against libc++, the fuzz targets, and the static
 # analysers. Stops at the first failure.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -16,9 +16,9 @@ trap '[ ${#background[@]} -eq 0 ] || kill "${background[@]}" 2>/dev/null || true
 
 step "build and test suite"
 build_preset test
-ctest --preset test --parallel "$JOBS"
+ctest --preset test --parallel "$JOBS" --label-exclude web # the web step below runs that suite
 
-step "the web page, built with emscripten and driven in headless Chromium"
+step "the web page, built with emscripten and driven in Chromium and Firefox ESR"
 "$ROOT/scripts/test-web.sh" "$ROOT/build-test"
 
 step "the Windows edition: cross-built with its ZIP, its suite under Wine"
