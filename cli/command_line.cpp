@@ -36,7 +36,12 @@ constexpr std::string_view Help =
     "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
     "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
     "                   UTF-16BE, UTF-16, CP932 (Shift_JIS), EUC-JP, or another name\n"
+#ifdef _WIN32
+    "                   that Windows knows, such as ISO-8859-1, or CPnnnn for code\n"
+    "                   page nnnn\n"
+#else
     "                   that the system's converter knows (iconv -l)\n"
+#endif
     "  --help           print this help\n"
     "  --version        print the version\n"
     "\n"
