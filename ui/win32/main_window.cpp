@@ -147,6 +147,12 @@ Form1::Form1(HINSTANCE instance, Announcer &announcer) : announcer_(announcer) {
 }
 
 Form1::~Form1() {
+    // A window that outlives its object would call into freed memory; one
+    // destroyed this way is not the user ending the program.
+    if (IsWindow(window_) != 0) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
     if (comStarted_) {
         CoUninitialize();
     }
