@@ -11,7 +11,7 @@ set(CMAKE_CXX_COMPILER ${textdice_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${textdice_mingw}-windres)
 
 # Libraries come from the mingw tree only; programs (the icon converter) and
-# header-only packages (CLI11, utfcpp) from the build machine.
+# the header-only utfcpp from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${textdice_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
