@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,18 +96,18 @@ TEST_F(Win32Window, ClientAreaAndControlsArePlacedAsTheTableSays) {
 }
 
 TEST_F(Win32Window, ArrowKeysMoveAmongTheButtonsAndWrapAround) {
-    HWND buttons[] = {form_.Control("Command1"), form_.Control("Command2"), form_.Control("Command3"),
-                      form_.Control("Command4")};
+    const std::array<HWND, 4> buttons{form_.Control("Command1"), form_.Control("Command2"),
+                                      form_.Control("Command3"), form_.Control("Command4")};
     SetFocus(buttons[0]);
     ASSERT_EQ(GetFocus(), buttons[0]);
     for (const UINT key : {VK_RIGHT, VK_DOWN}) {
-        for (int step = 1; step <= 4; ++step) { // the fourth step wraps to Command1
-            EXPECT_TRUE(Press(key, buttons[step % 4])) << "key " << key << ", step " << step;
+        for (std::size_t step = 1; step <= 4; ++step) { // the fourth step wraps to Command1
+            EXPECT_TRUE(Press(key, buttons.at(step % 4))) << "key " << key << ", step " << step;
         }
     }
     for (const UINT key : {VK_LEFT, VK_UP}) {
-        for (int step = 1; step <= 4; ++step) {
-            EXPECT_TRUE(Press(key, buttons[(4 - step) % 4])) << "key " << key << ", step " << step;
+        for (std::size_t step = 1; step <= 4; ++step) {
+            EXPECT_TRUE(Press(key, buttons.at((4 - step) % 4))) << "key " << key << ", step " << step;
         }
     }
     // In the input box the arrows move the caret, not the focus.
@@ -123,11 +124,12 @@ TEST_F(Win32Window, ArrowKeysMoveAmongTheButtonsAndWrapAround) {
 TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
     HWND text1 = form_.Control("Text1");
     HWND text2 = form_.Control("Text2");
-    const struct {
+    struct Case {
         const wchar_t *input;
-        const char *button;
+        std::string_view button;
         std::wstring answer;
-    } cases[] = {
+    };
+    const std::vector<Case> cases{
         {L"abcde", "Command1", L" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"},
         {L"abcde", "Command2", L" 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"},
         {L"abcd", "Command3", L"文字列は５文字以上必要です。"},
@@ -135,7 +137,7 @@ TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
         {L"abcd", "Command3", L"文字列は５文字以上必要です。"},
     };
     std::size_t expected = 0;
-    for (const auto &c : cases) {
+    for (const Case &c : cases) {
         SetWindowTextW(text1, c.input);
         HWND button = form_.Control(c.button);
         SetFocus(button);
