@@ -111,8 +111,11 @@ int RunOnStandardStreams(std::span<const std::string> arguments) {
         ConsoleInput console(file);
         textdice::FileOutput out(1);
         textdice::FileOutput err(2);
-        textdice::ByteInput &in = InputIsConsole() ? static_cast<textdice::ByteInput &>(console) : file;
-        return textdice::RunCommandLine(arguments, in, out, err);
+        textdice::ByteInput *in = &file;
+        if (InputIsConsole()) {
+            in = &console;
+        }
+        return textdice::RunCommandLine(arguments, *in, out, err);
     } catch (const std::bad_alloc &) {
         textdice::FileOutput(2).Write("textdice-roll: out of memory\n");
         return 2;

@@ -194,6 +194,7 @@ TEST_F(Win32Window, Text1HasItsAccessibleNameAndDescription) {
     const auto property = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR *)) {
         BSTR value = nullptr;
         std::wstring text;
+        // cppcheck-suppress knownConditionTrueFalse ; the call through get fills value
         if (SUCCEEDED((accessible->*get)(self, &value)) && value != nullptr) {
             text.assign(value, SysStringLen(value));
         }
