@@ -31,7 +31,11 @@ constexpr std::string_view Help =
     "Options come first; the first argument that is not an option ends them, and\n"
     "every argument after KIND is a TEXT, whatever it begins with. -- ends the\n"
     "options too, for a first TEXT that begins with - when there is no KIND:\n"
+#ifdef _WIN32
+    "textdice-roll --seed -- \"-_-;;\"\n" // the command prompt keeps single quotes
+#else
     "textdice-roll --seed -- '-_-;;'\n"
+#endif
     "\n"
     "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
     "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
