@@ -26,10 +26,10 @@ file(REMOVE ${zip})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_TEXTDICE_ZIP} -q -X -9 ${zip} ${CPACK_TEXTDICE_FILES}
                 WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 
-# makensis takes Windows paths; under Wine's and Linux's makensis alike / works
-# as \ in File, but the script writes \, so the stage is given with \.
+# Debian's makensis reads the script's \ in File as /. The installer keeps no
+# file times (SetDateSave off), and its header's time is the stub's.
 set(installer ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-setup.exe)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} ${CPACK_TEXTDICE_MAKENSIS} -V2
+execute_process(COMMAND ${CPACK_TEXTDICE_MAKENSIS} -V2
                         -INPUTCHARSET UTF8 -DSTAGE=${stage} -DOUTFILE=${installer} ${CPACK_TEXTDICE_INSTALLER_SCRIPT}
                 COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${zip} ${installer})
