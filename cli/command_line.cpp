@@ -30,14 +30,24 @@ constexpr std::string_view Help =
     "Options come first; the first argument that is not an option ends them, and\n"
     "every argument after KIND is a TEXT, whatever it begins with (a TEXT spelt as\n"
     "an option gets a warning). -- ends the options too, for a first TEXT that\n"
-    "begins with - when there is no KIND: textdice-roll --seed -- '-_-;;'.\n"
+    "begins with - when there is no KIND:\n"
+#ifdef _WIN32
+    "textdice-roll --seed -- \"-_-;;\"\n" // the command prompt keeps single quotes
+#else
+    "textdice-roll --seed -- '-_-;;'\n"
+#endif
     "A lone - is a TEXT like any other, not standard input.\n"
     "\n"
     "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
     "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
     "                   UTF-16BE, UTF-16, UCS-2LE, UCS-2BE, CP932 (Shift_JIS),\n"
+#ifdef _WIN32
+    "                   EUC-JP, or another name that Windows knows, such as\n"
+    "                   ISO-8859-1, or CPnnnn for code page nnnn\n"
+#else
     "                   EUC-JP, or another name that the system's converter knows\n"
     "                   (iconv -l)\n"
+#endif
     "  --help           print this help\n"
     "  --version        print the version\n"
     "\n"

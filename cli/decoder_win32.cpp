@@ -1,12 +1,13 @@
 // Legacy encodings through Windows' code pages (MultiByteToWideChar), which has
-// no iconv: the usual names of the Japanese encodings, and CPnnnn for any
-// code page the system has.
+// no iconv: the charset names that the system knows (MLang's table, as in
+// ISO-8859-1, Shift_JIS, EUC-JP), and CPnnnn for any code page it has.
 #include "cli/decoder.h"
 
 #include <windows.h>
 
+#include <mlang.h>
+
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -14,38 +15,75 @@ namespace textdice {
 
 namespace {
 
-constexpr unsigned ShiftJisCodePage = 932;
 constexpr unsigned EucJpCodePage = 20932;
+// What MLang names EUC-JP: a code page that only MLang's own converter reads.
+constexpr unsigned MLangEucJpCodePage = 51932;
 
-// The code page for a folded name; 0 when there is none.
-unsigned CodePageFromName(std::string_view folded) {
-    struct Alias {
-        std::string_view folded;
-        // cppcheck-suppress unusedStructMember ; read through the entry that ranges::find returns
-        unsigned codePage;
-    };
-    static constexpr std::array<Alias, 7> Aliases{{
-        {"SHIFTJIS", ShiftJisCodePage},
-        {"SJIS", ShiftJisCodePage},
-        {"MS932", ShiftJisCodePage},
-        {"WINDOWS31J", ShiftJisCodePage},
-        {"MSKANJI", ShiftJisCodePage},
-        {"EUCJP", EucJpCodePage},
-        {"EUCJPMS", EucJpCodePage},
-    }};
-    const auto *alias = std::ranges::find(Aliases, folded, &Alias::folded);
-    if (alias != Aliases.end()) {
-        return alias->codePage;
+// IMultiLanguage2's interface id, which mingw-w64's libraries leave out.
+constexpr IID MultiLanguage2Id{0xdccfc164, 0x2b38, 0x11d2, {0xb7, 0xec, 0x00, 0xc0, 0x4f, 0x8f, 0x5d, 0x9a}};
+
+// The code page of a charset name in the system's table (MLang's
+// GetCharsetInfo: the names that mail and web pages label text with, and
+// their aliases); 0 when the system does not know the name.
+unsigned CodePageFromCharset(std::string_view name) {
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
+                                         static_cast<int>(name.size()), nullptr, 0);
+    if (size <= 0) {
+        return 0;
     }
-    for (const std::string_view prefix : {"CP", "WINDOWS", "IBM"}) {
-        if (folded.starts_with(prefix)) {
-            const std::string_view digits = folded.substr(prefix.size());
-            unsigned codePage = 0;
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), codePage);
-            return error == std::errc() && end == digits.data() + digits.size() ? codePage : 0;
+    BSTR charset = SysAllocStringLen(nullptr, static_cast<UINT>(size));
+    if (charset == nullptr) {
+        return 0;
+    }
+    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), charset, size);
+    unsigned codePage = 0;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IMultiLanguage2 *table = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, MultiLanguage2Id,
+                                   reinterpret_cast<void **>(&table)))) {
+        MIMECSETINFO info{};
+        if (SUCCEEDED(table->GetCharsetInfo(charset, &info))) {
+            codePage = info.uiInternetEncoding;
+        }
+        table->Release();
+    }
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    SysFreeString(charset);
+    return codePage == MLangEucJpCodePage ? EucJpCodePage : codePage;
+}
+
+// Names of the Japanese encodings that iconv takes and that earlier versions
+// took here, which the system's table may lack (Wine's lacks them all): kept,
+// so that a script written for one system runs on the other.
+unsigned CodePageFromJapaneseAlias(std::string_view folded) {
+    constexpr unsigned ShiftJisCodePage = 932;
+    for (const std::string_view alias : {"SJIS", "MS932", "WINDOWS31J", "MSKANJI"}) {
+        if (folded == alias) {
+            return ShiftJisCodePage;
         }
     }
-    return 0;
+    return folded == "EUCJPMS" ? EucJpCodePage : 0;
+}
+
+// The code page for an encoding's name: CPnnnn, WINDOWS-nnnn or IBMnnn by
+// number, any other name from the system's table or, failing that, one of
+// the Japanese aliases; 0 when there is none.
+unsigned CodePageFromName(std::string_view name) {
+    const std::string folded = FoldedEncodingName(name);
+    for (const std::string_view prefix : {"CP", "WINDOWS", "IBM"}) {
+        if (folded.starts_with(prefix)) {
+            const std::string_view digits = std::string_view(folded).substr(prefix.size());
+            unsigned codePage = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), codePage);
+            if (error == std::errc() && end == digits.data() + digits.size()) {
+                return codePage;
+            }
+        }
+    }
+    const unsigned codePage = CodePageFromCharset(name);
+    return codePage != 0 ? codePage : CodePageFromJapaneseAlias(folded);
 }
 
 // MultiByteToWideChar takes a character cut short as invalid, so it is given
@@ -107,9 +145,9 @@ private:
 } // namespace
 
 std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot) {
-    const unsigned codePage = CodePageFromName(FoldedEncodingName(name));
+    const unsigned codePage = CodePageFromName(name);
     if (codePage == 0 || IsValidCodePage(codePage) == 0) {
-        whyNot = "Windows has no code page for it (use CP932, EUC-JP or CPnnnn)";
+        whyNot = "Windows knows no code page by that name (CPnnnn names code page nnnn)";
         return nullptr;
     }
     return std::make_unique<CodePageDecoder>(codePage);

@@ -11,7 +11,7 @@ set(CMAKE_CXX_COMPILER ${textdice_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${textdice_mingw}-windres)
 
 # Libraries come from the mingw tree only; programs (the icon converter) and
-# header-only packages (CLI11, utfcpp) from the build machine.
+# the header-only utfcpp from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${textdice_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
@@ -21,8 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 list(APPEND CMAKE_PREFIX_PATH "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake")
 
 # Every program links the C and C++ runtimes (and winpthread) statically, so
-# that an .exe needs no DLL beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# that an .exe needs no DLL beside it. No link time in its header: two builds
+# of one source give the same .exe.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 # A release .exe carries no symbols: it is what the ZIP ships.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 

@@ -4,6 +4,7 @@
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): names of our own
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int showCommand) {
-    textdice::win32::Form1 form(instance);
+    textdice::win32::SystemAnnouncer announcer;
+    textdice::win32::Form1 form(instance, announcer);
     return form.Run(showCommand);
 }

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <oleacc.h>
+#include <uiautomationcore.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -40,14 +41,14 @@ const wchar_t *ClassOf(form::ControlKind kind) {
 }
 
 DWORD StyleOf(const form::Control &control) {
-    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    const DWORD child = WS_CHILD | WS_VISIBLE | (form::TakesFocus(control) ? WS_TABSTOP : 0);
     switch (control.Kind) {
     case form::ControlKind::Label:
         return child | SS_NOPREFIX | SS_CENTERIMAGE | (control.Centered ? SS_CENTER : SS_LEFT);
     case form::ControlKind::TextBox:
-        return child | WS_TABSTOP | ES_AUTOHSCROLL;
+        return child | ES_AUTOHSCROLL;
     case form::ControlKind::CommandButton:
-        return child | WS_TABSTOP | BS_PUSHBUTTON;
+        return child | BS_PUSHBUTTON;
     }
     return child;
 }
@@ -55,8 +56,6 @@ DWORD StyleOf(const form::Control &control) {
 DWORD ExStyleOf(const form::Control &control) {
     return control.Kind == form::ControlKind::TextBox ? WS_EX_CLIENTEDGE : 0;
 }
-
-int Pixels(int twips, UINT dpi) { return form::PixelsFromTwips(twips, static_cast<int>(dpi)); }
 
 bool HasFace(HDC dc, std::wstring_view face) {
     LOGFONTW query{};
@@ -94,7 +93,7 @@ std::wstring ResolveControlFace(HDC dc) {
     return Wide(form::Form1Font.Face);
 }
 
-Form1::Form1(HINSTANCE instance) {
+Form1::Form1(HINSTANCE instance, Announcer &announcer) : announcer_(announcer) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
@@ -119,20 +118,24 @@ Form1::Form1(HINSTANCE instance) {
                               CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
 
     // Created in tab order: the order of child windows is the order in which
-    // the Tab key visits them.
+    // the Tab key visits them. Each run of controls of one kind is a group,
+    // within which the arrow keys move: the buttons, the boxes, the labels.
+    const form::Control *previous = nullptr;
     for (const form::Control *control : form::ControlsInTabOrder()) {
         const auto index = static_cast<std::size_t>(control - form::Form1Controls.data());
-        HWND handle = CreateWindowExW(ExStyleOf(*control), ClassOf(control->Kind),
-                                      Wide(control->Caption).c_str(), StyleOf(*control), 0, 0, 0, 0, window_,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
-                                      instance, nullptr);
+        const DWORD group = previous == nullptr || previous->Kind != control->Kind ? WS_GROUP : 0;
+        previous = control;
+        HWND handle = CreateWindowExW(
+            ExStyleOf(*control), ClassOf(control->Kind), Wide(control->Caption).c_str(),
+            StyleOf(*control) | group, 0, 0, 0, 0, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)), instance, nullptr);
         controls_.at(index) = handle;
         if (control->Name == form::InputBoxName) {
             text1_ = handle;
         } else if (control->Name == form::OutputBoxName) {
             text2_ = handle;
         }
-        if (lastFocus_ == nullptr && (StyleOf(*control) & WS_TABSTOP) != 0) {
+        if (control == &form::FirstFocus()) {
             lastFocus_ = handle;
         }
     }
@@ -144,6 +147,12 @@ Form1::Form1(HINSTANCE instance) {
 }
 
 Form1::~Form1() {
+    // A window that outlives its object would call into freed memory; one
+    // destroyed this way is not the user ending the program.
+    if (IsWindow(window_) != 0) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
     if (comStarted_) {
         CoUninitialize();
     }
@@ -154,7 +163,8 @@ Form1::~Form1() {
 }
 
 void Form1::Layout(UINT dpi) {
-    RECT frame{0, 0, Pixels(form::Form1ClientWidth, dpi), Pixels(form::Form1ClientHeight, dpi)};
+    const form::PixelRect client = form::ClientRect(static_cast<int>(dpi));
+    RECT frame{client.Left, client.Top, client.Width, client.Height};
     AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, 0, dpi);
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -162,9 +172,9 @@ void Form1::Layout(UINT dpi) {
     HFONT previous = font_;
     font_ = CreateControlFont(face_, dpi);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const form::Control &control = form::Form1Controls.at(i);
-        SetWindowPos(controls_.at(i), nullptr, Pixels(control.Left, dpi), Pixels(control.Top, dpi),
-                     Pixels(control.Width, dpi), Pixels(control.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        const form::PixelRect place = form::PixelRectOf(form::Form1Controls.at(i), static_cast<int>(dpi));
+        SetWindowPos(controls_.at(i), nullptr, place.Left, place.Top, place.Width, place.Height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessageW(controls_.at(i), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     }
     if (previous != nullptr) {
@@ -234,6 +244,17 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_NEXTDLGCTL: {
+        // IsDialogMessageW asks the window for this on an arrow key, as a
+        // dialog's own procedure would take it: the next control of the group.
+        HWND next = LOWORD(lParam) != 0
+                        ? reinterpret_cast<HWND>(wParam)
+                        : GetNextDlgTabItem(window_, GetFocus(), static_cast<BOOL>(wParam != 0));
+        if (next != nullptr && IsChild(window_, next) != 0) {
+            SetFocus(next);
+        }
+        return 0;
+    }
     case WM_DPICHANGED: {
         Layout(HIWORD(wParam));
         const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
@@ -275,8 +296,21 @@ void Form1::NameControls() {
             services->SetHwndPropStr(controls_.at(i), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                      PROPID_ACC_NAME, Wide(control.AccessibleName).c_str());
         }
+        // The description, and the same words as help: screen readers read
+        // one or the other (UI Automation's help text comes from the latter).
+        if (!control.AccessibleDescription.empty()) {
+            const std::wstring description = Wide(control.AccessibleDescription);
+            for (const MSAAPROPID &property : {PROPID_ACC_DESCRIPTION, PROPID_ACC_HELP}) {
+                services->SetHwndPropStr(controls_.at(i), static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                         property, description.c_str());
+            }
+        }
     }
     services->Release();
+}
+
+HWND Form1::Control(std::string_view name) const {
+    return controls_.at(static_cast<std::size_t>(&form::ControlNamed(name) - form::Form1Controls.data()));
 }
 
 std::optional<std::size_t> Form1::FocusedButton() const {
@@ -296,11 +330,96 @@ void Form1::Click(std::size_t index) {
     const std::u16string units(input.begin(), input.end());
     const form::ClickEffect effect = form::Form1Click(form::Form1Controls.at(index), units, random_);
     if (effect.Output) {
-        SetWindowTextW(text2_, Wide(*effect.Output).c_str());
+        const std::wstring output = Wide(*effect.Output);
+        SetWindowTextW(text2_, output.c_str());
+        announcer_.Announce(text2_, output);
     }
     if (effect.EndsProgram) {
         DestroyWindow(window_);
     }
+}
+
+namespace {
+
+// UIAutomationCore's functions, declared here: mingw-w64's header lacks the
+// notification and does not compile as C++. The enumerations pass as int.
+using HostProviderFromHwnd = HRESULT(WINAPI *)(HWND, IRawElementProviderSimple **);
+using RaiseNotificationEvent = HRESULT(WINAPI *)(IRawElementProviderSimple *, int, int, BSTR, BSTR);
+constexpr int NotificationKindActionCompleted = 2;
+// A new answer replaces one not yet spoken.
+constexpr int NotificationProcessingMostRecent = 3;
+// UI Automation's LiveSetting property, which IAccPropServices takes by its
+// GUID, and its value Polite (spoken once the reader is idle).
+constexpr GUID LiveSettingProperty{
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr LONG LiveSettingPolite = 1;
+
+// GetProcAddress's answer as the function it is.
+template <typename Function> Function As(FARPROC procedure) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(procedure));
+}
+
+} // namespace
+
+SystemAnnouncer::~SystemAnnouncer() {
+    if (automation_ != nullptr) {
+        FreeLibrary(automation_);
+    }
+}
+
+void SystemAnnouncer::Announce(HWND output, const std::wstring &text) {
+    if (!loaded_) {
+        loaded_ = true;
+        automation_ = LoadLibraryExW(L"UIAutomationCore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (automation_ != nullptr) {
+            hostProvider_ = GetProcAddress(automation_, "UiaHostProviderFromHwnd");
+            raiseNotification_ = GetProcAddress(automation_, "UiaRaiseNotificationEvent");
+        }
+    }
+    if (!Notify(output, text)) {
+        SignalLiveRegion(output);
+    }
+}
+
+bool SystemAnnouncer::Notify(HWND output, const std::wstring &text) {
+    if (hostProvider_ == nullptr || raiseNotification_ == nullptr) {
+        return false;
+    }
+    IRawElementProviderSimple *provider = nullptr;
+    if (FAILED(As<HostProviderFromHwnd>(hostProvider_)(output, &provider)) || provider == nullptr) {
+        return false;
+    }
+    BSTR display = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    BSTR activity = SysAllocString(L"textdice.answer");
+    const HRESULT result = As<RaiseNotificationEvent>(raiseNotification_)(
+        provider, NotificationKindActionCompleted, NotificationProcessingMostRecent, display, activity);
+    SysFreeString(activity);
+    SysFreeString(display);
+    provider->Release();
+    return SUCCEEDED(result);
+}
+
+void SystemAnnouncer::SignalLiveRegion(HWND output) {
+    if (liveRegion_ != output) {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IAccPropServices *services = nullptr;
+        if (SUCCEEDED(com) &&
+            SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IAccPropServices, reinterpret_cast<void **>(&services)))) {
+            VARIANT polite;
+            VariantInit(&polite);
+            polite.vt = VT_I4;
+            polite.lVal = LiveSettingPolite;
+            services->SetHwndProp(output, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, LiveSettingProperty,
+                                  polite);
+            services->Release();
+            liveRegion_ = output;
+        }
+        if (SUCCEEDED(com)) {
+            CoUninitialize();
+        }
+    }
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, output, OBJID_CLIENT, CHILDID_SELF);
 }
 
 } // namespace textdice::win32

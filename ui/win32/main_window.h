@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace textdice::win32 {
@@ -17,10 +18,53 @@ namespace textdice::win32 {
 // (left to the system's font mapper).
 std::wstring ResolveControlFace(HDC dc);
 
+// Tells screen readers each answer without moving the focus. The window's
+// one way to speak, so that a test can listen in its place.
+class Announcer {
+public:
+    virtual ~Announcer() = default;
+    // output: the box that now shows text.
+    virtual void Announce(HWND output, const std::wstring &text) = 0;
+
+protected:
+    Announcer() = default;
+    Announcer(const Announcer &) = default;
+    Announcer &operator=(const Announcer &) = default;
+    Announcer(Announcer &&) = default;
+    Announcer &operator=(Announcer &&) = default;
+};
+
+// The system's announcement: a UI Automation notification where the system
+// has one (Windows 10 1709 and later), else the output box as a polite live
+// region whose change is signalled. UI Automation is loaded on the first
+// answer, not at start-up.
+class SystemAnnouncer final : public Announcer {
+public:
+    SystemAnnouncer() = default;
+    ~SystemAnnouncer() override;
+    SystemAnnouncer(const SystemAnnouncer &) = delete;
+    SystemAnnouncer &operator=(const SystemAnnouncer &) = delete;
+    SystemAnnouncer(SystemAnnouncer &&) = delete;
+    SystemAnnouncer &operator=(SystemAnnouncer &&) = delete;
+
+    void Announce(HWND output, const std::wstring &text) override;
+
+private:
+    bool Notify(HWND output, const std::wstring &text);
+    void SignalLiveRegion(HWND output);
+
+    bool loaded_ = false;
+    HMODULE automation_ = nullptr; // UIAutomationCore.dll
+    FARPROC hostProvider_ = nullptr;
+    FARPROC raiseNotification_ = nullptr;
+    HWND liveRegion_ = nullptr; // the box already marked as a live region
+};
+
 class Form1 {
 public:
-    // Creates the window and its controls, not yet shown.
-    explicit Form1(HINSTANCE instance);
+    // Creates the window and its controls, not yet shown; each answer goes to
+    // announcer as well, which must outlive the window.
+    Form1(HINSTANCE instance, Announcer &announcer);
     ~Form1();
     Form1(const Form1 &) = delete;
     Form1 &operator=(const Form1 &) = delete;
@@ -31,6 +75,10 @@ public:
     // runs the message loop until the window is gone; returns the exit status.
     int Run(int showCommand);
 
+    [[nodiscard]] HWND Window() const { return window_; }
+    // The control of that name in the table.
+    [[nodiscard]] HWND Control(std::string_view name) const;
+
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -39,7 +87,8 @@ private:
     void Layout(UINT dpi);
     // Does what the table says a click on the button at index does.
     void Click(std::size_t index);
-    // Gives the controls that have one their accessible name from the table.
+    // Gives the controls that have one their accessible name and description
+    // from the table.
     void NameControls();
     // The focused control's button index, if it is a button.
     [[nodiscard]] std::optional<std::size_t> FocusedButton() const;
@@ -53,6 +102,7 @@ private:
     HFONT font_ = nullptr;
     HBRUSH outputBrush_ = nullptr;
     bool comStarted_ = false;
+    Announcer &announcer_;
     RuntimeRandom random_; // the program's one generator
 };
 

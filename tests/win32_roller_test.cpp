@@ -1,0 +1,179 @@
+// textdice-roll.exe where it differs from Linux: a line of Ctrl+Z typed at a
+// console ends the input, and encoding names come from the system's table.
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace textdice {
+namespace {
+
+constexpr std::string_view Abcde1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5\n";
+
+class TextInput final : public ByteInput {
+public:
+    explicit TextInput(std::string text) : text_(std::move(text)) {}
+    ReadResult Read(std::span<char> buffer) override {
+        const std::size_t size = std::min(buffer.size(), text_.size() - at_);
+        std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(at_), size, buffer.begin());
+        at_ += size;
+        return {size, {}};
+    }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+class TextOutput final : public ByteOutput {
+public:
+    std::error_code Write(std::string_view bytes) override {
+        text.append(bytes);
+        return {};
+    }
+    std::string text;
+};
+
+// Names as users write them, as Windows' own table knows them (Wine's too),
+// each with a text of five characters in that encoding and its seed.
+TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
+    struct Case {
+        std::string name;
+        std::string input;
+        std::string seed;
+    };
+    const std::vector<Case> cases{
+        {"ISO-8859-1", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"}, // é, U+00E9
+        {"iso-8859-1", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"},
+        {"windows-1252", "\x80\x80\x80\x80\x80\n", "320\n"},                  // €, U+20AC
+        {"koi8-r", "\xC1\xC1\xC1\xC1\xC1\n", "360\n"},                        // а, U+0430
+        {"Shift_JIS", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"}, // あいうえお
+        {"EUC-JP", "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n", "290\n"},
+        {"euc-jp", "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n", "290\n"},
+        // A code page by number, in each of its spellings.
+        {"CP28591", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"},
+        {"cp932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
+        {"IBM437", "\x82\x82\x82\x82\x82\n", "165\n"}, // é
+    };
+    for (const Case &c : cases) {
+        TextInput in(c.input);
+        TextOutput out;
+        TextOutput err;
+        const std::vector<std::string> arguments{"--encoding", c.name, "--seed"};
+        EXPECT_EQ(RunCommandLine(arguments, in, out, err), 0) << c.name << ": " << err.text;
+        EXPECT_EQ(out.text, c.seed) << c.name;
+    }
+}
+
+TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
+    for (const std::string name : {"NO-SUCH", "CP99999", "CP"}) {
+        TextInput in("abcde\n");
+        TextOutput out;
+        TextOutput err;
+        const std::vector<std::string> arguments{"--encoding", name, "1D6"};
+        EXPECT_EQ(RunCommandLine(arguments, in, out, err), 2) << name;
+        EXPECT_EQ(out.text, "");
+        EXPECT_TRUE(err.text.starts_with("textdice-roll: encoding '" + name +
+                                         "': Windows knows no code page by that name "
+                                         "(CPnnnn names code page nnnn)\n"))
+            << err.text;
+    }
+}
+
+TEST(WindowsHelp, NamesWindowsOwnWayToNameEncodings) {
+    TextInput in("");
+    TextOutput out;
+    TextOutput err;
+    const std::vector<std::string> arguments{"--help"};
+    ASSERT_EQ(RunCommandLine(arguments, in, out, err), 0);
+    EXPECT_EQ(out.text.find("iconv"), std::string::npos);
+    EXPECT_NE(out.text.find("CPnnnn"), std::string::npos);
+}
+
+// The .exe's Windows path (Wine maps the build machine's root to Z:).
+std::wstring RollerPath() {
+    const std::string path = TEXTDICE_ROLL_PATH;
+    std::wstring windows(path.begin(), path.end());
+    if (windows.starts_with(L"/")) {
+        std::ranges::replace(windows, L'/', L'\\');
+        windows.insert(0, L"Z:");
+    }
+    return windows;
+}
+
+// Keys typed into this process's console, as key-down and key-up events.
+void Type(HANDLE console, std::wstring_view keys) {
+    for (const wchar_t key : keys) {
+        std::array<INPUT_RECORD, 2> events{};
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            KEY_EVENT_RECORD &event = events.at(i).Event.KeyEvent;
+            events.at(i).EventType = KEY_EVENT;
+            event.bKeyDown = static_cast<BOOL>(i == 0);
+            event.wRepeatCount = 1;
+            event.uChar.UnicodeChar = key;
+            event.wVirtualKeyCode = key == L'\r' ? VK_RETURN : key == L'\x1A' ? 'Z' : 0;
+            event.dwControlKeyState = key == L'\x1A' ? LEFT_CTRL_PRESSED : 0;
+        }
+        DWORD written = 0;
+        ASSERT_TRUE(WriteConsoleInputW(console, events.data(), events.size(), &written));
+    }
+}
+
+// The Linux user's Ctrl+D: a line typed as Ctrl+Z then Enter ends the input,
+// and what follows it is not read. Before, the line was answered as a text
+// and the program went on reading.
+TEST(WindowsConsole, ALineOfCtrlZEndsConsoleInput) {
+    FreeConsole(); // a console of this test's own, whatever it was started from
+    ASSERT_TRUE(AllocConsole());
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherited, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    Type(console, L"abcde\r\x1A\rabcde\r");
+
+    HANDLE outputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&outputRead, &outputWrite, &inherited, 0));
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = console;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + RollerPath() + L"\" 1D6";
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                               &process));
+    CloseHandle(outputWrite);
+    // A generous deadline: a roller still reading waits for ever.
+    const bool ended = WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.hProcess, 9);
+    }
+    std::string output;
+    std::array<char, 4096> buffer{};
+    DWORD read = 0;
+    while (ReadFile(outputRead, buffer.data(), buffer.size(), &read, nullptr) != 0 && read != 0) {
+        output.append(buffer.data(), read);
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(outputRead);
+    CloseHandle(console);
+    FreeConsole();
+
+    EXPECT_TRUE(ended) << "the roller went on reading after Ctrl+Z";
+    EXPECT_EQ(output, Abcde1D6);
+    EXPECT_EQ(status, 0U);
+}
+
+} // namespace
+} // namespace textdice

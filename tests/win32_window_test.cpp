@@ -1,0 +1,239 @@
+// The Win32 window in this process, driven through its messages: geometry
+// from the form table, the first focus, the arrow keys among the buttons,
+// what assistive technology reads of Text1, and each answer handed to the
+// announcer. Runs under Wine on a display (scripts/test-windows.sh).
+#include "ui/win32/main_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <oleacc.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace textdice::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingAnnouncer final : public Announcer {
+public:
+    void Announce(HWND output, const std::wstring &text) override { heard.emplace_back(output, text); }
+    std::vector<std::pair<HWND, std::wstring>> heard;
+};
+
+// Runs the message loop as Form1::Run does (the dialog keys first) until done
+// holds or the deadline passes; whether done held.
+template <typename Done> bool PumpUntil(HWND dialog, Done done, std::chrono::milliseconds deadline = 30s) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            if (message.message == WM_QUIT) {
+                continue; // the 終了 button's; the test goes on
+            }
+            if (!IsWindow(dialog) || IsDialogMessageW(dialog, &message) == 0) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+class Win32Window : public testing::Test {
+protected:
+    void SetUp() override {
+        ShowWindow(form_.Window(), SW_SHOWNORMAL);
+        SetForegroundWindow(form_.Window());
+        ASSERT_TRUE(PumpUntil(form_.Window(), [this] { return IsWindowVisible(form_.Window()) != 0; }));
+    }
+
+    // A key pressed where the focus is, through the message loop.
+    bool Press(UINT key, HWND expectedFocus) {
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+        PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+        return PumpUntil(
+            form_.Window(), [expectedFocus] { return GetFocus() == expectedFocus; }, 10s);
+    }
+
+    RecordingAnnouncer announcer_;
+    Form1 form_{GetModuleHandleW(nullptr), announcer_};
+};
+
+TEST_F(Win32Window, ClientAreaAndControlsArePlacedAsTheTableSays) {
+    const int dpi = static_cast<int>(GetDpiForWindow(form_.Window()));
+    RECT client{};
+    GetClientRect(form_.Window(), &client);
+    EXPECT_EQ((form::PixelRect{0, 0, client.right, client.bottom}), form::ClientRect(dpi));
+    for (const form::Control &control : form::Form1Controls) {
+        RECT place{};
+        GetWindowRect(form_.Control(control.Name), &place);
+        MapWindowPoints(nullptr, form_.Window(), reinterpret_cast<POINT *>(&place), 2);
+        EXPECT_EQ(
+            (form::PixelRect{place.left, place.top, place.right - place.left, place.bottom - place.top}),
+            form::PixelRectOf(control, dpi))
+            << control.Name;
+    }
+}
+
+TEST_F(Win32Window, ArrowKeysMoveAmongTheButtonsAndWrapAround) {
+    const std::array<HWND, 4> buttons{form_.Control("Command1"), form_.Control("Command2"),
+                                      form_.Control("Command3"), form_.Control("Command4")};
+    SetFocus(buttons[0]);
+    ASSERT_EQ(GetFocus(), buttons[0]);
+    for (const UINT key : {VK_RIGHT, VK_DOWN}) {
+        for (std::size_t step = 1; step <= 4; ++step) { // the fourth step wraps to Command1
+            EXPECT_TRUE(Press(key, buttons.at(step % 4))) << "key " << key << ", step " << step;
+        }
+    }
+    for (const UINT key : {VK_LEFT, VK_UP}) {
+        for (std::size_t step = 1; step <= 4; ++step) {
+            EXPECT_TRUE(Press(key, buttons.at((4 - step) % 4))) << "key " << key << ", step " << step;
+        }
+    }
+    // In the input box the arrows move the caret, not the focus.
+    HWND text1 = form_.Control("Text1");
+    SetFocus(text1);
+    SetWindowTextW(text1, L"abcde");
+    SendMessageW(text1, EM_SETSEL, 0, 0);
+    EXPECT_TRUE(Press(VK_RIGHT, text1));
+    EXPECT_TRUE(PumpUntil(form_.Window(),
+                          [text1] { return SendMessageW(text1, EM_GETSEL, 0, 0) == MAKELRESULT(1, 1); }));
+    EXPECT_EQ(GetFocus(), text1);
+}
+
+TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
+    HWND text1 = form_.Control("Text1");
+    HWND text2 = form_.Control("Text2");
+    struct Case {
+        const wchar_t *input;
+        std::string_view button;
+        std::wstring answer;
+    };
+    const std::vector<Case> cases{
+        {L"abcde", "Command1", L" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"},
+        {L"abcde", "Command2", L" 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"},
+        {L"abcd", "Command3", L"文字列は５文字以上必要です。"},
+        // The same answer twice is announced twice: the user pressed again.
+        {L"abcd", "Command3", L"文字列は５文字以上必要です。"},
+    };
+    std::size_t expected = 0;
+    for (const Case &c : cases) {
+        SetWindowTextW(text1, c.input);
+        HWND button = form_.Control(c.button);
+        SetFocus(button);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        ++expected;
+        ASSERT_TRUE(PumpUntil(form_.Window(), [&] { return announcer_.heard.size() >= expected; }));
+        EXPECT_EQ(announcer_.heard.size(), expected);
+        EXPECT_EQ(announcer_.heard.back(), std::make_pair(text2, c.answer)) << c.button;
+        EXPECT_EQ(TextOf(text2), c.answer);
+        EXPECT_EQ(GetFocus(), button);
+    }
+    // 終了 says nothing: it ends the program.
+    SendMessageW(form_.Control("Command4"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil(form_.Window(), [this] { return IsWindow(form_.Window()) == 0; }));
+    EXPECT_EQ(announcer_.heard.size(), expected);
+}
+
+// Whether this system's oleacc keeps what IAccPropServices is told (Windows
+// does; Wine answers E_NOTIMPL).
+bool KeepsAnnotations() {
+    IAccPropServices *services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void **>(&services)))) {
+        return false;
+    }
+    HWND scratch =
+        CreateWindowExW(0, WC_STATICW, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const HRESULT result = services->SetHwndPropStr(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                    PROPID_ACC_NAME, L"probe");
+    services->ClearHwndProps(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &PROPID_ACC_NAME, 1);
+    DestroyWindow(scratch);
+    services->Release();
+    return result != E_NOTIMPL;
+}
+
+// What a screen reader asks the input box for (through MSAA, from which UI
+// Automation's proxy takes it): its name and the words of the label under it.
+TEST_F(Win32Window, Text1HasItsAccessibleNameAndDescription) {
+    const form::Control &text1 = form::ControlNamed(form::InputBoxName);
+    ASSERT_FALSE(text1.AccessibleDescription.empty());
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    if (!KeepsAnnotations()) {
+        CoUninitialize();
+        GTEST_SKIP() << "this system keeps no accessibility annotations (Wine's oleacc does not)";
+    }
+    IAccessible *accessible = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(form_.Control(text1.Name), static_cast<DWORD>(OBJID_CLIENT),
+                                         __uuidof(IAccessible), reinterpret_cast<void **>(&accessible)),
+              S_OK);
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto property = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR *)) {
+        BSTR value = nullptr;
+        std::wstring text;
+        // cppcheck-suppress knownConditionTrueFalse ; the call through get fills value
+        if (SUCCEEDED((accessible->*get)(self, &value)) && value != nullptr) {
+            text.assign(value, SysStringLen(value));
+        }
+        SysFreeString(value);
+        return text;
+    };
+    // The window names its controls once it has been drawn.
+    EXPECT_TRUE(PumpUntil(form_.Window(),
+                          [&] { return property(&IAccessible::get_accName) == Wide(text1.AccessibleName); }))
+        << "name: " << testing::PrintToString(property(&IAccessible::get_accName));
+    EXPECT_EQ(property(&IAccessible::get_accDescription), Wide(text1.AccessibleDescription));
+    EXPECT_EQ(property(&IAccessible::get_accHelp), Wide(text1.AccessibleDescription));
+    accessible->Release();
+    CoUninitialize();
+}
+
+// Run shows the window with the focus on the table's first focus, and 終了
+// ends the loop with status 0.
+TEST(Win32WindowRun, FocusStartsOnTheFirstFocusAndTheEndButtonEndsTheLoop) {
+    RecordingAnnouncer announcer;
+    Form1 form(GetModuleHandleW(nullptr), announcer);
+    static HWND first = nullptr;
+    static HWND focusAtStart = nullptr;
+    static HWND endButton = nullptr;
+    first = form.Control(form::FirstFocus().Name);
+    endButton = form.Control("Command4");
+    // Once the loop runs: note the focus, then press 終了.
+    SetTimer(form.Window(), 0x7E57, 200, [](HWND window, UINT, UINT_PTR timer, DWORD) {
+        static int ticks = 0;
+        if (GetFocus() == nullptr && ++ticks < 150) {
+            return; // not yet activated; at most 30 s
+        }
+        KillTimer(window, timer);
+        focusAtStart = GetFocus();
+        SendMessageW(endButton, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(form.Run(SW_SHOWNORMAL), 0);
+    EXPECT_EQ(focusAtStart, first);
+}
+
+} // namespace
+} // namespace textdice::win32
