@@ -11,7 +11,7 @@ runs=10
 
 # The probe is a Linux program; the two windows are Windows programs.
 native="$ROOT/build-bench"
-[ -f "$native/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEXTDICE_BUILD_BENCH=ON >/dev/null
+[ -f "$native/CMakeCache.txt" ] || (cd "$ROOT" && cmake --preset bench >/dev/null)
 cmake --build "$native" --parallel "$JOBS" --target startup_probe >/dev/null
 windows="$ROOT/build-windows"
 "$ROOT/scripts/build-windows.sh" >/dev/null

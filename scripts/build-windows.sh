@@ -9,9 +9,10 @@
 # newest release's date in NEWS.md): two builds of one source give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages cmake ninja-build libutfcpp-dev "${WINDOWS_PACKAGES[@]}"
+# The windows preset's tree, or another folder for the same build (TEXTDICE_WINDOWS_BUILD).
 build="${TEXTDICE_WINDOWS_BUILD:-$ROOT/build-windows}"
-build_tree "$build" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DTEXTDICE_GTEST_SOURCE=/usr/src/googletest -DTEXTDICE_BUILD_BENCH=ON
+(cd "$ROOT" && cmake --preset windows -B "$build" >/dev/null)
+cmake --build "$build" --parallel "$JOBS"
 
 name=textdice-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")-win64
 rm -f "$build/$name.zip" "$build/$name-setup.exe"

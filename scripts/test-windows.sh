@@ -10,7 +10,7 @@ started=$SECONDS
 
 # The Linux textdice-roll, from the test build that scripts/test.sh makes.
 native="$ROOT/build-test"
-[ -f "$native/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ -f "$native/CMakeCache.txt" ] || (cd "$ROOT" && cmake --preset test >/dev/null)
 cmake --build "$native" --parallel "$JOBS" --target textdice-roll
 cmake "$ROOT/build-windows" -DTEXTDICE_NATIVE_ROLL="$native/textdice-roll" >/dev/null
 
