@@ -53,7 +53,11 @@ constexpr std::string_view Help =
     "\n"
     "Standard input: lines end at LF, and a CR before it is dropped. Without\n"
     "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE;\n"
+#ifdef _WIN32
+    "UTF-32 is refused (save it as UTF-8 first). A line that is not valid in the\n"
+#else
     "UTF-32 is refused (convert it with iconv). A line that is not valid in the\n"
+#endif
     "encoding gets an empty output line and a message on standard error, so output\n"
     "stays line for line with input; when both go to one file or pipe (2>&1), each\n"
     "message follows its line's answer. Lines may be of any length. Output is UTF-8;\n"

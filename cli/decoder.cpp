@@ -256,8 +256,13 @@ std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t
     // one begins as UTF-16LE's does.
     if ((form_ == Form::Detect || form_ == Form::Utf16) &&
         (start.starts_with(Utf32LEMark) || start.starts_with(Utf32BEMark))) {
+        // Each system's own way to convert it: Windows has no iconv.
         whyNot = "standard input is UTF-32 (it begins with UTF-32's byte order mark); "
+#ifdef _WIN32
+                 "convert it to UTF-8 or UTF-16 first (Notepad's Save As offers both)";
+#else
                  "convert it first: iconv -f UTF-32 -t UTF-8";
+#endif
         return nullptr;
     }
     switch (form_) {
