@@ -46,8 +46,8 @@ else
     }
 fi
 name=textdice-$version
-rm -rf "$output"
 mkdir -p "$output"
+rm -f "$output"/textdice[-_]* "$output/SHA256SUMS"
 # Sorted, owned by root, with fixed modes and the release's time stamps.
 list_files | LC_ALL=C sort -z |
     tar --create --no-recursion --transform="s|^|$name/|S" --owner=0 --group=0 --numeric-owner \
