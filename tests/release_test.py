@@ -33,8 +33,11 @@ class Release(unittest.TestCase):
         cls.outputs = []
         for name in ("first", "second"):
             output = cls.work / name
-            subprocess.run([SOURCE / "scripts/release.sh", "--snapshot", "--no-windows", output], check=True,
-                           stdout=subprocess.DEVNULL)
+            result = subprocess.run([SOURCE / "scripts/release.sh", "--snapshot", "--no-windows", output],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
+            if result.returncode != 0:
+                shutil.rmtree(cls.work, ignore_errors=True)
+                raise AssertionError(f"release.sh failed with status {result.returncode}:\n{result.stdout}")
             cls.outputs.append(output)
         cls.version = re.search(r"^project\(textdice VERSION ([^ ]+)", (SOURCE / "CMakeLists.txt").read_text(),
                                 re.M).group(1)
