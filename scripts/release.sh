@@ -17,7 +17,7 @@ for argument in "$@"; do
     --snapshot) snapshot=true ;;
     --no-windows) windows=false ;;
     -*) echo "usage: $0 [--snapshot] [--no-windows] [OUTPUT]" >&2; exit 2 ;;
-    *) output=$argument ;;
+    *) output=$(realpath -m -- "$argument") ;;
     esac
 done
 ensure_packages xz-utils
@@ -32,7 +32,7 @@ export SOURCE_DATE_EPOCH
 # The source: the files git tracks, or, in a tree without git (itself unpacked
 # from a release), every file but builds and caches.
 cd "$ROOT"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ -e .git ]; then
     if ! $snapshot && [ -n "$(git status --porcelain)" ]; then
         git status --short >&2
         echo "The tree has changes: commit them, or release a --snapshot" >&2
