@@ -47,7 +47,7 @@ def package_file(package, debug=False):
 
 
 PACKAGES = ("textdice-roll", "textdice")
-ALL_FILES = []  # every .deb and .ddeb, once the version is known
+ALL_FILES = []  # every .deb and .ddeb, once made
 
 
 def dpkg_root(root, *args):
@@ -82,6 +82,7 @@ def setUpModule():
     global WORK, ROOT, USR
     WORK = Path(tempfile.mkdtemp(prefix="textdice-install-"))
     run("cpack", "-B", WORK / "packages", cwd=BUILD)
+    ALL_FILES[:] = [package_file(p, debug) for p in PACKAGES for debug in (False, True)]
     ROOT = scratch_root("root")
     USR = ROOT / "usr"
     dpkg_root(ROOT, "--force-depends", "-i", *ALL_FILES)
@@ -499,5 +500,4 @@ if __name__ == "__main__":
     cache = (BUILD / "CMakeCache.txt").read_text()
     VERSION = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", cache, re.M).group(1)
     ARCH = run("dpkg", "--print-architecture").strip()
-    ALL_FILES[:] = [package_file(p, debug) for p in PACKAGES for debug in (False, True)]
     unittest.main(argv=sys.argv[:1], verbosity=2)
