@@ -41,7 +41,7 @@ if [ -e .git ]; then
     list_files() { git ls-files -z; }
 else
     list_files() {
-        find . \( -name 'build*' -o -name .git -o -name .cache -o -name __pycache__ \) -prune -o \
+        find . -type d \( -name 'build*' -o -name .git -o -name .cache -o -name __pycache__ \) -prune -o \
             \( -type f -o -type l \) -printf '%P\0'
     }
 fi

@@ -71,7 +71,7 @@ step "static analysis"
 if [ -e "$ROOT/.git" ]; then
     mapfile -t cxx_files < <(git -C "$ROOT" ls-files '*.cpp' '*.h')
 else
-    mapfile -t cxx_files < <(find . -name 'build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -printf '%P\n' | sort)
+    mapfile -t cxx_files < <(find . -type d -name 'build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -printf '%P\n' | sort)
 fi
 [ "${#cxx_files[@]}" -gt 0 ] || { echo "no C++ sources found (is this a git checkout?)" >&2; exit 1; }
 clang-format --dry-run --Werror "${cxx_files[@]}"

@@ -78,7 +78,8 @@ class Release(unittest.TestCase):
                                      text=True).stdout.split("\0")
             self.assertEqual(paths, sorted(p for p in tracked if p))
         self.assertFalse([p for p in paths if re.search(r"(^|/)(build[^/]*/|\.git/|CMakeCache\.txt$)", p)])
-        self.assertIn("scripts/package.sh", paths)
+        scripts = {str(p.relative_to(SOURCE)) for p in (SOURCE / "scripts").iterdir()}
+        self.assertEqual(scripts - set(paths), set(), "every script, those named build-* among them")
         executable = {m.name[len(name) + 1:] for m in members if m.mode & 0o111}
         self.assertIn("scripts/package.sh", executable)
         self.assertEqual(executable, {p for p in paths if (SOURCE / p).stat().st_mode & 0o100})
