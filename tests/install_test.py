@@ -28,6 +28,7 @@ APP_ID = "invalid.textdice.textdice"
 ABCDE_1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 BUILD = SOURCE = WORK = Path()
+ROOT = USR = Path()  # the scratch root where the packages are installed, and its usr
 VERSION = ARCH = ""
 
 
@@ -81,11 +82,15 @@ def contents(deb):
 def setUpModule():
     global WORK, ROOT, USR
     WORK = Path(tempfile.mkdtemp(prefix="textdice-install-"))
-    run("cpack", "-B", WORK / "packages", cwd=BUILD)
-    ALL_FILES[:] = [package_file(p, debug) for p in PACKAGES for debug in (False, True)]
-    ROOT = scratch_root("root")
-    USR = ROOT / "usr"
-    dpkg_root(ROOT, "--force-depends", "-i", *ALL_FILES)
+    try:
+        run("cpack", "-B", WORK / "packages", cwd=BUILD)
+        ALL_FILES[:] = [package_file(p, debug) for p in PACKAGES for debug in (False, True)]
+        ROOT = scratch_root("root")
+        USR = ROOT / "usr"
+        dpkg_root(ROOT, "--force-depends", "-i", *ALL_FILES)
+    except BaseException:
+        tearDownModule()  # not called when this fails
+        raise
 
 
 def tearDownModule():
