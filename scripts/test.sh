@@ -21,6 +21,9 @@ ctest --preset test --parallel "$JOBS" --label-exclude web # the web step below 
 step "the web page, built with emscripten and driven in Chromium and Firefox ESR"
 "$ROOT/scripts/test-web.sh" "$ROOT/build-test"
 
+step "a release made twice, built in two scratch folders: the same files"
+"$ROOT/tests/release_test.py"
+
 step "the Windows edition: cross-built with its ZIP, its suite under Wine"
 "$ROOT/scripts/test-windows.sh"
 
@@ -57,8 +60,13 @@ done
 background=()
 
 step "static analysis"
-# The project's own sources, as git knows them; none found means a broken checkout, not a clean one.
-mapfile -t cxx_files < <(git -C "$ROOT" ls-files '*.cpp' '*.h')
+# The project's own sources, as git knows them (in an unpacked source release, its files but
+# builds); none found means a broken checkout, not a clean one.
+if [ -e "$ROOT/.git" ]; then
+    mapfile -t cxx_files < <(git -C "$ROOT" ls-files '*.cpp' '*.h')
+else
+    mapfile -t cxx_files < <(find . -type d -name 'build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -printf '%P\n' | sort)
+fi
 [ "${#cxx_files[@]}" -gt 0 ] || { echo "no C++ sources found (is this a git checkout?)" >&2; exit 1; }
 clang-format --dry-run --Werror "${cxx_files[@]}"
 echo "clang-format: ${#cxx_files[@]} files clean"

@@ -1,0 +1,46 @@
+# Run by CPack after it has made the packages (CPACK_POST_BUILD_SCRIPTS):
+# remakes each -dbgsym package as Debian's own tools make them. CPack lists
+# the debug files in md5sums by their path in the build folder (so dpkg
+# --verify checks nothing), leaves them executable, and gives the package no
+# documentation; debhelper points usr/share/doc/<package>-dbgsym at the doc
+# folder of the package whose symbols it holds, on which it depends.
+foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package_file MATCHES "\\.ddeb$")
+    continue()
+  endif()
+  set(tree "${CPACK_TEMPORARY_DIRECTORY}/dbgsym-tree")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND dpkg-deb --raw-extract "${package_file}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+
+  file(STRINGS "${tree}/DEBIAN/control" package_line REGEX "^Package: ")
+  string(REGEX REPLACE "^Package: (.*)-dbgsym$" "\\1" package "${package_line}")
+  file(STRINGS "${tree}/DEBIAN/control" depends_line REGEX "^Depends: ")
+  if(NOT depends_line MATCHES "^Depends: ${package} \\(= ")
+    message(FATAL_ERROR "${package_file} does not depend on ${package} at its version: ${depends_line}")
+  endif()
+
+  set(docs "${tree}/usr/share/doc")
+  file(MAKE_DIRECTORY "${docs}")
+  file(CHMOD "${tree}/usr/share" "${docs}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(CREATE_LINK "${package}" "${docs}/${package}-dbgsym" SYMBOLIC)
+
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/usr/*")
+  list(SORT files)
+  set(md5sums "")
+  foreach(path IN LISTS files)
+    if(IS_SYMLINK "${tree}/${path}")
+      continue()
+    endif()
+    file(CHMOD "${tree}/${path}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(MD5 "${tree}/${path}" sum)
+    string(APPEND md5sums "${sum}  ${path}\n")
+  endforeach()
+  file(WRITE "${tree}/DEBIAN/md5sums" "${md5sums}")
+  file(CHMOD "${tree}/DEBIAN/md5sums" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+  # Time stamps from SOURCE_DATE_EPOCH (cpack_options.cmake), owners root.
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${tree}" "${package_file}"
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE "${tree}")
+endforeach()
