@@ -9,9 +9,11 @@
 # newest release's date in NEWS.md): two builds of one source give the same bytes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages cmake ninja-build libutfcpp-dev "${WINDOWS_PACKAGES[@]}"
-# The windows preset's tree, or another folder for the same build (TEXTDICE_WINDOWS_BUILD).
+# The windows preset's tree, or another folder for the same build
+# (TEXTDICE_WINDOWS_BUILD); arguments are further cmake options, such as
+# -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=OFF for the programs alone.
 build="${TEXTDICE_WINDOWS_BUILD:-$ROOT/build-windows}"
-(cd "$ROOT" && cmake --preset windows -B "$build" >/dev/null)
+(cd "$ROOT" && cmake --preset windows -B "$build" "$@" >/dev/null)
 cmake --build "$build" --parallel "$JOBS"
 
 name=textdice-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")-win64

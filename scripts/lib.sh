@@ -74,11 +74,3 @@ build_preset() {
     shift
     (cd "$ROOT" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" --parallel "$JOBS")
 }
-
-# Configures and builds a CMake tree of no preset: build_tree DIR [cmake options...].
-build_tree() {
-    local dir=$1
-    shift
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" --parallel "$JOBS"
-}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a release into build-release/ (or OUTPUT): the source tarball
 # textdice-<version>.tar.xz, the Debian packages (with their -dbgsym
-# companions), the Windows ZIP, the web page textdice-<version>.html, and
+# companions), the Windows ZIP and installer, the web page textdice-<version>.html, and
 # SHA256SUMS. Everything but the tarball is built from the tarball itself,
 # unpacked in a scratch folder, so a release never depends on a tree's
 # leftovers, and every time stamp is the release date in NEWS.md, so that two
@@ -9,7 +9,7 @@
 # Usage: release.sh [--snapshot] [--no-windows] [OUTPUT]
 #   --snapshot    release the tracked files as they are, changes included
 #                 (without it the tree must be clean)
-#   --no-windows  leave out the Windows ZIP (its cross-compiler is large)
+#   --no-windows  leave out the Windows ZIP and installer (its cross-compiler is large)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 snapshot=false windows=true output="$ROOT/build-release"
 for argument in "$@"; do
@@ -65,8 +65,8 @@ cp "$tree"/build-package/packages/*.deb "$tree"/build-package/packages/*.ddeb "$
 page=$("$tree/scripts/build-web.sh")
 cp "$page" "$output/$name.html"
 if $windows; then
-    "$tree/scripts/build-windows.sh" >/dev/null
-    cp "$tree"/build-windows/textdice-*.zip "$output/"
+    "$tree/scripts/build-windows.sh" -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=OFF >/dev/null
+    cp "$tree"/build-windows/textdice-*-win64.zip "$tree"/build-windows/textdice-*-win64-setup.exe "$output/"
 fi
 
 cd "$output"

@@ -78,7 +78,7 @@ run-clang-tidy -p "$ROOT/build-fuzz" -quiet "$ROOT"/fuzz/*.cpp >"$work/tidy-fuzz
     { grep -E 'warning:|error:' "$work/tidy-fuzz.log" || tail -n 40 "$work/tidy-fuzz.log"; exit 1; }
 # The Windows sources, with the cross build's compile commands.
 mingw_cxx="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include/c++"
-mapfile -t windows_files < <(printf '%s\n' "${tidy_files[@]}" | grep -E '^ui/win32/|_win32\.cpp$')
+mapfile -t windows_files < <(printf '%s\n' "${tidy_files[@]}" | grep -E '^ui/win32/|^tests/win32_|_win32\.cpp$')
 clang-tidy -p "$ROOT/build-windows" --quiet --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$mingw_cxx" \
     --extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" "${windows_files[@]}" >"$work/tidy-windows.log" 2>&1 ||
     { grep -E 'warning:|error:' "$work/tidy-windows.log" || tail -n 40 "$work/tidy-windows.log"; exit 1; }
