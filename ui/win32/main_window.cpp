@@ -110,8 +110,11 @@ Form1::Form1(HINSTANCE instance, Announcer &announcer) : announcer_(announcer) {
     windowClass.lpszClassName = ClassName;
     RegisterClassExW(&windowClass);
 
-    const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
-    outputBrush_ = CreateSolidBrush(RGB(silver.Red, silver.Green, silver.Blue));
+    for (std::size_t i = 0; i < backgrounds_.size(); ++i) {
+        if (const auto colour = form::Form1Controls.at(i).Background) {
+            backgrounds_.at(i) = CreateSolidBrush(RGB(colour->Red, colour->Green, colour->Blue));
+        }
+    }
 
     // The window's size waits for its DPI, which it has once it exists.
     window_ = CreateWindowExW(0, ClassName, Wide(form::Form1Caption).c_str(), FormStyle, CW_USEDEFAULT,
@@ -159,7 +162,11 @@ Form1::~Form1() {
     if (font_ != nullptr) {
         DeleteObject(font_);
     }
-    DeleteObject(outputBrush_);
+    for (HBRUSH brush : backgrounds_) {
+        if (brush != nullptr) {
+            DeleteObject(brush);
+        }
+    }
 }
 
 void Form1::Layout(UINT dpi) {
@@ -225,13 +232,19 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return MAKELRESULT(FirstControlId + *button, DC_HASDEFID);
         }
         return 0;
-    case WM_CTLCOLOREDIT:
-        if (reinterpret_cast<HWND>(lParam) == text2_) {
-            const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
-            SetBkColor(reinterpret_cast<HDC>(wParam), RGB(silver.Red, silver.Green, silver.Blue));
-            return reinterpret_cast<LRESULT>(outputBrush_);
+    case WM_CTLCOLOREDIT: {
+        // A box with a colour of its own in the table is painted in it.
+        const auto *box = std::find(controls_.begin(), controls_.end(), reinterpret_cast<HWND>(lParam));
+        if (box == controls_.end()) {
+            break;
+        }
+        const auto index = static_cast<std::size_t>(box - controls_.begin());
+        if (const auto colour = form::Form1Controls.at(index).Background) {
+            SetBkColor(reinterpret_cast<HDC>(wParam), RGB(colour->Red, colour->Green, colour->Blue));
+            return reinterpret_cast<LRESULT>(backgrounds_.at(index));
         }
         break;
+    }
     case WM_ACTIVATE:
         // As a dialog does: the focus leaves with the window and comes back
         // to the same control.

@@ -100,7 +100,7 @@ private:
     HWND lastFocus_ = nullptr;                                // given back when the window is activated again
     std::wstring face_;
     HFONT font_ = nullptr;
-    HBRUSH outputBrush_ = nullptr;
+    std::array<HBRUSH, form::Form1Controls.size()> backgrounds_{}; // where the table gives a colour
     bool comStarted_ = false;
     Announcer &announcer_;
     RuntimeRandom random_; // the program's one generator
