@@ -8,6 +8,7 @@
 #include <mlang.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -59,10 +60,9 @@ unsigned CodePageFromCharset(std::string_view name) {
 // so that a script written for one system runs on the other.
 unsigned CodePageFromJapaneseAlias(std::string_view folded) {
     constexpr unsigned ShiftJisCodePage = 932;
-    for (const std::string_view alias : {"SJIS", "MS932", "WINDOWS31J", "MSKANJI"}) {
-        if (folded == alias) {
-            return ShiftJisCodePage;
-        }
+    constexpr std::array<std::string_view, 4> ShiftJisAliases{"SJIS", "MS932", "WINDOWS31J", "MSKANJI"};
+    if (std::ranges::find(ShiftJisAliases, folded) != ShiftJisAliases.end()) {
+        return ShiftJisCodePage;
     }
     return folded == "EUCJPMS" ? EucJpCodePage : 0;
 }

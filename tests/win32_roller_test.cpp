@@ -39,8 +39,9 @@ public:
     std::string text;
 };
 
-// Names as users write them, as Windows' own table knows them (Wine's too),
-// each with a text of five characters in that encoding and its seed.
+// Names as users write them, as Windows' own table knows them (Wine's too)
+// and the Japanese aliases kept beside it, each with a text of five characters
+// in that encoding and its seed.
 TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
     struct Case {
         std::string name;
@@ -59,6 +60,11 @@ TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
         {"CP28591", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"},
         {"cp932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"IBM437", "\x82\x82\x82\x82\x82\n", "165\n"}, // é
+        // The Japanese names that iconv takes, whether the system's table has them or not.
+        {"SJIS", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
+        {"MS932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
+        {"Windows-31J", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
+        {"eucJP-ms", "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n", "290\n"},
     };
     for (const Case &c : cases) {
         TextInput in(c.input);
