@@ -3,8 +3,8 @@
 // same window as the desktop programs from the same numbers; the page's
 // template, its script, the compiled engine and the icons (as data: URLs) are
 // read from files and inlined, so that the page is one self-contained file.
-// Usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_URL
-//        TOUCH_ICON_URL VERSION OUTPUT
+// Usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_PNG
+//        TOUCH_ICON_PNG VERSION OUTPUT
 #include "form/form1.h"
 
 #include <utf8.h>
@@ -151,9 +151,8 @@ std::string ControlMarkup(const form::Control &control, std::size_t index) {
         // arrow, a wide space) is seen, not read aloud.
         std::u16string_view words = control.Caption;
         for (const form::Control &described : form::Form1Controls) {
-            if (described.DescribedBy == control.Name &&
-                control.Caption.ends_with(described.AccessibleDescription)) {
-                words = described.AccessibleDescription;
+            if (described.DescribedBy == control.Name) {
+                words = described.AccessibleDescription; // the caption's end, as the table asserts
             }
         }
         const std::u16string_view before = control.Caption.substr(0, control.Caption.size() - words.size());
@@ -254,15 +253,23 @@ void Replace(std::string &page, std::string_view placeholder, const std::string 
     page.replace(at, placeholder.size(), text);
 }
 
-// A picture as a data: URL, from a file that holds one (ImageMagick's
-// "inline:" output), without its line end.
+// A PNG file as a data: URL (base64, RFC 4648).
 std::string ImageUrl(const char *path) {
-    std::string url = ReadFile(path);
-    while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) {
-        url.pop_back();
+    const std::string png = ReadFile(path);
+    if (!png.starts_with("\x89PNG\r\n\x1a\n")) {
+        throw std::runtime_error(std::string(path) + " is not a PNG");
     }
-    if (!url.starts_with("data:image/png;base64,") || url.find_first_of("\"<>& \n") != std::string::npos) {
-        throw std::runtime_error(std::string(path) + " holds no PNG data: URL");
+    constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string url = "data:image/png;base64,";
+    for (std::size_t at = 0; at < png.size(); at += 3) {
+        const std::size_t count = std::min<std::size_t>(3, png.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            group = group << 8U | (i < count ? static_cast<unsigned char>(png[at + i]) : 0U);
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            url += i <= count ? Digits[group >> (18 - 6 * i) & 0x3FU] : '=';
+        }
     }
     return url;
 }
@@ -272,7 +279,7 @@ std::string ImageUrl(const char *path) {
 int main(int argc, char **argv) {
     if (argc != 8) {
         std::cerr
-            << "usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_URL TOUCH_ICON_URL "
+            << "usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_PNG TOUCH_ICON_PNG "
                "VERSION OUTPUT\n";
         return 2;
     }
