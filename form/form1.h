@@ -2,8 +2,8 @@
 // geometry in twips and tab index, the window's caption and client size, the
 // controls' font and the output box's colour, and what follows from them
 // (pixel rectangles, the first focus, the font's candidates). No toolkit here:
-// each front end (Qt, Win32, the web page) draws this one table and wires its
-// buttons through Form1Click.
+// each front end (Qt, Win32, the web page) draws this one table and hands its
+// clicks to a Session (form/session.h).
 #pragma once
 
 #include "engine/roll_list.h"
@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace textdice::form {
@@ -145,6 +144,11 @@ constexpr const Control &ControlNamed(std::string_view name) {
     return *found;
 }
 
+// The control's index in Form1Controls, by which a click names it.
+constexpr std::size_t IndexOf(std::string_view name) {
+    return static_cast<std::size_t>(&ControlNamed(name) - Form1Controls.data());
+}
+
 // The controls in tab order (ascending tab index). Labels are listed too: a
 // front end skips what cannot take focus.
 constexpr std::array<const Control *, Form1Controls.size()> ControlsInTabOrder() {
@@ -251,26 +255,5 @@ static_assert(ControlNamed(InputBoxName).Kind == ControlKind::TextBox &&
               "the input and the output are text boxes");
 static_assert(FirstFocus().Name == "Command1");
 static_assert(FontPixelSize() == 12 && FontPixelSize(144) == 18);
-
-// What a click on a button does, for a front end to carry out: a Roll button
-// replaces the whole output box with RollRequest of the input box's text (a
-// message or the roll line); the End button ends the program.
-struct ClickEffect {
-    std::optional<std::u16string> Output; // Text2's new text, if it changes
-    bool EndsProgram = false;
-};
-
-template <RandomSource Source>
-ClickEffect Form1Click(const Control &button, std::u16string_view input, Source &random) {
-    switch (button.OnClick) {
-    case ClickAction::Roll:
-        return {.Output = RollRequest(input, button.Roll, random)};
-    case ClickAction::End:
-        return {.Output = std::nullopt, .EndsProgram = true};
-    case ClickAction::None:
-        break;
-    }
-    return {};
-}
 
 } // namespace textdice::form

@@ -128,13 +128,17 @@ TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
         const wchar_t *input;
         std::string_view button;
         std::wstring answer;
+        std::wstring said;
     };
+    // A line is said after its kind, the message as it is.
     const std::vector<Case> cases{
-        {L"abcde", "Command1", L" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"},
-        {L"abcde", "Command2", L" 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"},
-        {L"abcd", "Command3", L"文字列は５文字以上必要です。"},
+        {L"abcde", "Command1", L" 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5",
+         L"1D6: 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"},
+        {L"abcde", "Command2", L" 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10",
+         L"2D6: 4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10"},
+        {L"abcd", "Command3", L"文字列は５文字以上必要です。", L"文字列は５文字以上必要です。"},
         // The same answer twice is announced twice: the user pressed again.
-        {L"abcd", "Command3", L"文字列は５文字以上必要です。"},
+        {L"abcd", "Command3", L"文字列は５文字以上必要です。", L"文字列は５文字以上必要です。"},
     };
     std::size_t expected = 0;
     for (const Case &c : cases) {
@@ -145,7 +149,7 @@ TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
         ++expected;
         ASSERT_TRUE(PumpUntil(form_.Window(), [&] { return announcer_.heard.size() >= expected; }));
         EXPECT_EQ(announcer_.heard.size(), expected);
-        EXPECT_EQ(announcer_.heard.back(), std::make_pair(text2, c.answer)) << c.button;
+        EXPECT_EQ(announcer_.heard.back(), std::make_pair(text2, c.said)) << c.button;
         EXPECT_EQ(TextOf(text2), c.answer);
         EXPECT_EQ(GetFocus(), button);
     }

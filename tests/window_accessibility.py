@@ -6,8 +6,10 @@ output box), then types each text of window_texts.txt into the input box and
 presses each roll button through its accessible action, after giving it the
 focus, as a screen reader user's key would. After each press:
 - the focus is still on the button;
+- the output box shows exactly the line that textdice-roll gives;
 - an accessibility event that a screen reader presents (a notification
-  shown) carries exactly the line that textdice-roll gives;
+  shown) carries that line after its kind ("1D6: 1, 3, …"), or the
+  too-short message as it is;
 - Orca's debug log has it spoken, once more than before the press.
 
 Usage: window_accessibility.py TEXTDICE-ROLL TEXTS-FILE ORCA-DEBUG-LOG
@@ -117,16 +119,19 @@ for text in texts:
     wait_for(f"'{text}' in the input box", lambda: text1.queryText().getText(0, -1) == text)
     # Each button, and the first again: the same line twice is presented twice.
     for kind in KINDS + KINDS[:1]:
-        expected = subprocess.run([roller, kind, text], capture_output=True, text=True).stdout.rstrip("\n")
+        roll = subprocess.run([roller, kind, text], capture_output=True, text=True)
+        expected = roll.stdout.rstrip("\n")
+        # textdice-roll answers a text too short with status 1 and the message.
+        said = expected if roll.returncode == 1 else f"{kind}:{expected}"
         notifications_before = len(shown_notifications)
-        spoken_before = spoken_count(expected)
+        spoken_before = spoken_count(said)
         press(buttons[kind])
         what = f"{kind} for '{text}'"
         wait_for(f"the output box to show {what}", lambda: text2.queryText().getText(0, -1) == expected)
         wait_for(f"a notification of {what}", lambda: len(shown_notifications) > notifications_before)
-        if shown_notifications[notifications_before:] != [expected]:
-            fail(f"{what}: notified {shown_notifications[notifications_before:]}, expected ['{expected}']")
-        wait_for(f"Orca to speak {what}: '{expected}'", lambda: spoken_count(expected) > spoken_before)
+        if shown_notifications[notifications_before:] != [said]:
+            fail(f"{what}: notified {shown_notifications[notifications_before:]}, expected ['{said}']")
+        wait_for(f"Orca to speak {what}: '{said}'", lambda: spoken_count(said) > spoken_before)
         if not has_state(buttons[kind], pyatspi.STATE_FOCUSED):
             fail(f"{what}: the focus left the button")
         checks += 1

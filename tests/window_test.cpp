@@ -303,7 +303,8 @@ private slots:
     }
 
     // Each answer, the too-short message included, is a notification that the
-    // roll shows anew: a screen reader presents it where the focus stays.
+    // roll shows anew: a screen reader presents it where the focus stays. A
+    // line is said after its kind, the message as it is.
     void eachAnswerIsANotificationForScreenReaders() {
         QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(form_.get());
         const auto notification = [frame]() -> QAccessibleInterface * {
@@ -320,7 +321,9 @@ private slots:
             for (QPushButton *button : {Command1(), Command2(), Command1()}) {
                 button->click();
                 QVERIFY(notification() != nullptr);
-                QCOMPARE(notification()->text(QAccessible::Name), Text2()->text());
+                const QString said =
+                    *text == '\0' ? Text2()->text() : button->text() + QLatin1Char(':') + Text2()->text();
+                QCOMPARE(notification()->text(QAccessible::Name), said);
                 QVERIFY(!notification()->state().invisible);
             }
         }

@@ -2,7 +2,7 @@
 // wherever every control's content fits in its box at the current fonts and
 // width, and reflowed into one column otherwise (the style has both). Each
 // button is wired to the engine once it is ready: a click hands Text1's text
-// and the button's place in the form table to the form's own handler and
+// and the button's place in the form table to the engine's session and
 // carries out what it answers; the focus stays where it is.
 "use strict";
 

@@ -1,13 +1,13 @@
 // The window's clicks as the web page calls them from JavaScript. The page
-// makes one PageEngine at load, the program's one generator, and hands Text1's
-// text over as the UTF-16 code units that a JavaScript string already is: the
-// page writes them into the buffer that textdice_input returns, nothing is
-// transcoded. A click runs the form's own handler, Form1Click, on the table's
-// control; the page only carries out the effect. Plain C functions, exported
-// by name at link time, so that the page needs no binding library.
-#include "engine/roll_list.h"
+// makes one PageEngine at load, whose session holds the program's one
+// generator, and hands Text1's text over as the UTF-16 code units that a
+// JavaScript string already is: the page writes them into the buffer that
+// textdice_input returns, nothing is transcoded. A click goes to the session
+// by the table's index; the page only carries out the answer. Plain C
+// functions, exported by name at link time, so that the page needs no binding
+// library.
 #include "form/form1.h"
-#include "runtime/runtime_services.h"
+#include "form/session.h"
 
 #include <cstddef>
 #include <exception>
@@ -19,21 +19,11 @@ namespace {
 namespace form = textdice::form;
 
 struct PageEngine {
-    textdice::RuntimeRandom Random; // the page's one generator, from load to close
-    std::u16string Input;           // the text of Text1 at the click
-    std::u16string Output;          // what Text2 receives
-    std::u16string Announcement;    // what a screen reader says of it
+    form::Session Session;       // from load to close
+    std::u16string Input;        // the text of Text1 at the click
+    std::u16string Output;       // what Text2 receives
+    std::u16string Announcement; // what the live region says
 };
-
-// What the live region says: a roll line with the kind before it, since the
-// line alone does not say which dice gave it; the message as it is.
-std::u16string AnnouncementOf(const form::Control &button, const std::u16string &output) {
-    if (button.OnClick != form::ClickAction::Roll || output == textdice::TooShortMessage) {
-        return output;
-    }
-    const std::string_view caption = textdice::InfoOf(button.Roll).Caption;
-    return std::u16string(caption.begin(), caption.end()) + u":" + output;
-}
 
 // What textdice_click reports, as bits.
 constexpr int OutputChanged = 1;
@@ -60,13 +50,12 @@ int textdice_click(PageEngine *engine, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= form::Form1Controls.size()) {
         return -1;
     }
-    const form::Control &control = form::Form1Controls[static_cast<std::size_t>(index)];
     try {
-        form::ClickEffect effect = form::Form1Click(control, engine->Input, engine->Random);
-        int result = effect.EndsProgram ? EndsProgram : 0;
-        if (effect.Output) {
-            engine->Output = std::move(*effect.Output);
-            engine->Announcement = AnnouncementOf(control, engine->Output);
+        form::ClickAnswer answer = engine->Session.Click(static_cast<std::size_t>(index), engine->Input);
+        int result = answer.EndsProgram ? EndsProgram : 0;
+        if (answer.Output) {
+            engine->Output = std::move(*answer.Output);
+            engine->Announcement = std::move(answer.Announcement);
             result |= OutputChanged;
         }
         return result;

@@ -240,36 +240,32 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-void Form1::Command1_Click() { Click(form::ControlNamed("Command1")); }
+void Form1::Command1_Click() { Click("Command1"); }
 
-void Form1::Command2_Click() { Click(form::ControlNamed("Command2")); }
+void Form1::Command2_Click() { Click("Command2"); }
 
-void Form1::Command3_Click() { Click(form::ControlNamed("Command3")); }
+void Form1::Command3_Click() { Click("Command3"); }
 
-void Form1::Command4_Click() { Click(form::ControlNamed("Command4")); }
-
-void Form1::Click(const form::Control &button) {
-    const QString text = text1_->text();
-    const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
-    const form::ClickEffect effect = form::Form1Click(button, units, random_);
-    if (effect.Output) {
-        ShowAnswer(ToQString(*effect.Output));
-    }
-    if (effect.EndsProgram) {
-        QCoreApplication::quit();
-    }
-}
+void Form1::Command4_Click() { Click("Command4"); }
 
 // The focus stays where it was, on the pressed button as a rule, so a screen
 // reader would not notice Text2 change. Qt 6.4 has no announcement event, and
-// sends a description change without the text, so the answer is a
-// notification: shown anew for every roll, and presented then, the same
+// sends a description change without the text, so the announcement is a
+// notification: shown anew for every answer, and presented then, the same
 // answer twice included.
-void Form1::ShowAnswer(const QString &answer) {
-    text2_->setText(answer);
-    announcer_->hide();
-    announcer_->setAccessibleName(answer);
-    announcer_->show();
+void Form1::Click(std::string_view name) {
+    const QString text = text1_->text();
+    const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
+    const form::ClickAnswer answer = session_.Click(form::IndexOf(name), units);
+    if (answer.Output) {
+        text2_->setText(ToQString(*answer.Output));
+        announcer_->hide();
+        announcer_->setAccessibleName(ToQString(answer.Announcement));
+        announcer_->show();
+    }
+    if (answer.EndsProgram) {
+        QCoreApplication::quit();
+    }
 }
 
 } // namespace textdice::ui

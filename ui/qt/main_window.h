@@ -2,9 +2,8 @@
 // four buttons' handlers.
 #pragma once
 
-#include "engine/roll_list.h"
 #include "form/form1.h"
-#include "runtime/runtime_services.h"
+#include "form/session.h"
 
 #include <QFont>
 #include <QString>
@@ -61,16 +60,14 @@ private:
     // Whether every command button of the table has its slot.
     static constexpr bool EveryButtonWired();
 
-    // Does what the table says a click on button does.
-    void Click(const form::Control &button);
+    // Hands a click on the named control to the session and does what it
+    // answers.
+    void Click(std::string_view name);
 
-    // Shows a roll's answer in Text2 and has a screen reader present it.
-    void ShowAnswer(const QString &answer);
-
-    QLineEdit *text1_;     // input
-    QLineEdit *text2_;     // output
-    QWidget *announcer_;   // no size: each answer as a notification to screen readers
-    RuntimeRandom random_; // the program's one generator
+    QLineEdit *text1_;      // input
+    QLineEdit *text2_;      // output
+    QWidget *announcer_;    // no size: each answer as a notification to screen readers
+    form::Session session_; // the program's one generator
 };
 
 } // namespace textdice::ui

@@ -341,13 +341,12 @@ void Form1::Click(std::size_t index) {
     input.resize(
         static_cast<std::size_t>(GetWindowTextW(text1_, input.data(), static_cast<int>(input.size()))));
     const std::u16string units(input.begin(), input.end());
-    const form::ClickEffect effect = form::Form1Click(form::Form1Controls.at(index), units, random_);
-    if (effect.Output) {
-        const std::wstring output = Wide(*effect.Output);
-        SetWindowTextW(text2_, output.c_str());
-        announcer_.Announce(text2_, output);
+    const form::ClickAnswer answer = session_.Click(index, units);
+    if (answer.Output) {
+        SetWindowTextW(text2_, Wide(*answer.Output).c_str());
+        announcer_.Announce(text2_, Wide(answer.Announcement));
     }
-    if (effect.EndsProgram) {
+    if (answer.EndsProgram) {
         DestroyWindow(window_);
     }
 }

@@ -1,9 +1,9 @@
 // Form1 as a native Win32 window: the form table (form/form1.h) drawn with the
-// system's standard controls, its buttons wired through form::Form1Click.
+// system's standard controls, its clicks handed to a form::Session.
 #pragma once
 
 #include "form/form1.h"
-#include "runtime/runtime_services.h"
+#include "form/session.h"
 
 #include <windows.h>
 
@@ -23,7 +23,7 @@ std::wstring ResolveControlFace(HDC dc);
 class Announcer {
 public:
     virtual ~Announcer() = default;
-    // output: the box that now shows text.
+    // output: the box that now shows the answer; text: what is said of it.
     virtual void Announce(HWND output, const std::wstring &text) = 0;
 
 protected:
@@ -36,8 +36,9 @@ protected:
 
 // The system's announcement: a UI Automation notification where the system
 // has one (Windows 10 1709 and later), else the output box as a polite live
-// region whose change is signalled. UI Automation is loaded on the first
-// answer, not at start-up.
+// region whose change is signalled (a reader then says the box's text, the
+// line without its kind). UI Automation is loaded on the first answer, not at
+// start-up.
 class SystemAnnouncer final : public Announcer {
 public:
     SystemAnnouncer() = default;
@@ -85,7 +86,8 @@ private:
 
     // Places and sizes the window and every control for dpi dots per inch.
     void Layout(UINT dpi);
-    // Does what the table says a click on the button at index does.
+    // Hands a click on the control at index to the session and does what it
+    // answers.
     void Click(std::size_t index);
     // Gives the controls that have one their accessible name and description
     // from the table.
@@ -103,7 +105,7 @@ private:
     std::array<HBRUSH, form::Form1Controls.size()> backgrounds_{}; // where the table gives a colour
     bool comStarted_ = false;
     Announcer &announcer_;
-    RuntimeRandom random_; // the program's one generator
+    form::Session session_; // the program's one generator
 };
 
 } // namespace textdice::win32
