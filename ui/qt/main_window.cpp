@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <utility>
 
 namespace textdice::ui {
 
@@ -163,21 +162,34 @@ QFont ControlFont() {
     return font;
 }
 
-constexpr Form1::Handler Form1::HandlerOf(std::string_view name) {
-    constexpr std::array<std::pair<std::string_view, Handler>, 4> handlers{{
+// The handlers keep the form design's names: the button's name followed by
+// _Click.
+constexpr std::array<Form1::ButtonSlot, 4> Form1::ButtonSlots() {
+    return {{
         {"Command1", &Form1::Command1_Click},
         {"Command2", &Form1::Command2_Click},
         {"Command3", &Form1::Command3_Click},
         {"Command4", &Form1::Command4_Click},
     }};
-    const auto *found = std::ranges::find(handlers, name, &std::pair<std::string_view, Handler>::first);
-    return found != handlers.end() ? found->second : nullptr;
 }
 
+// Only the names are compared: a pointer to a member function is a constant,
+// but not one that every compiler compares at compile time (g++ does not
+// under UBSan). The table's names are unique, so one slot for each button and
+// as many slots as buttons is one slot a button and a button a slot.
 constexpr bool Form1::EveryButtonWired() {
-    return std::ranges::all_of(form::Form1Controls, [](const form::Control &control) {
-        return control.Kind != form::ControlKind::CommandButton || HandlerOf(control.Name) != nullptr;
-    });
+    constexpr auto handlers = ButtonSlots();
+    std::size_t buttons = 0;
+    for (const form::Control &control : form::Form1Controls) {
+        if (control.Kind != form::ControlKind::CommandButton) {
+            continue;
+        }
+        ++buttons;
+        if (std::ranges::count(handlers, control.Name, &ButtonSlot::Button) != 1) {
+            return false;
+        }
+    }
+    return buttons == handlers.size();
 }
 
 Form1::Form1(QWidget *parent)
@@ -201,8 +213,9 @@ Form1::Form1(QWidget *parent)
         } else if (control->Name == form::OutputBoxName) {
             text2_ = qobject_cast<QLineEdit *>(widget);
         } else if (control->Kind == form::ControlKind::CommandButton) {
+            const auto handlers = ButtonSlots();
             connect(qobject_cast<QPushButton *>(widget), &QPushButton::clicked, this,
-                    HandlerOf(control->Name));
+                    std::ranges::find(handlers, control->Name, &ButtonSlot::Button)->Slot);
             widget->installEventFilter(this);
         }
         if (control == &form::FirstFocus()) {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -54,10 +56,14 @@ private slots:
     void Command4_Click();
 
 private:
-    using Handler = void (Form1::*)();
-    // The slot for a click on the named button; none for other controls.
-    static constexpr Handler HandlerOf(std::string_view name);
-    // Whether every command button of the table has its slot.
+    // A command button of the table and the slot that its click calls.
+    struct ButtonSlot {
+        std::string_view Button;
+        void (Form1::*Slot)();
+    };
+    static constexpr std::array<ButtonSlot, 4> ButtonSlots();
+    // Whether each command button of the table has its slot, and each slot
+    // its button.
     static constexpr bool EveryButtonWired();
 
     // Hands a click on the named control to the session and does what it
