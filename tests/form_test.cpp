@@ -1,15 +1,102 @@
-// The session that every window hands its clicks to.
+// The form table against the design as it must stay (data/form1.golden.tsv,
+// written by hand from the design, not from the table), and the session that
+// every window hands its clicks to.
 #include "form/form1.h"
 #include "form/session.h"
 
 #include <gtest/gtest.h>
+#include <utf8.h>
 
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace textdice::form {
 namespace {
+
+std::string Utf8(std::u16string_view text) {
+    std::string out;
+    utf8::utf16to8(text.begin(), text.end(), std::back_inserter(out));
+    return out;
+}
+
+// An optional field: "-" when there is nothing.
+std::string OrDash(const std::string &text) { return text.empty() ? "-" : text; }
+
+std::string_view KindName(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Label:
+        return "label";
+    case ControlKind::TextBox:
+        return "textbox";
+    case ControlKind::CommandButton:
+        return "button";
+    }
+    return "?";
+}
+
+std::string ClickName(const Control &control) {
+    switch (control.OnClick) {
+    case ClickAction::Roll:
+        return std::string(InfoOf(control.Roll).Caption);
+    case ClickAction::End:
+        return "end";
+    case ClickAction::None:
+        break;
+    }
+    return "-";
+}
+
+// The table in the golden file's form: the window, then one control a line.
+std::string PrintedTable() {
+    std::ostringstream out;
+    out << "Form1\tcaption\t" << Utf8(Form1Caption) << '\n'
+        << "Form1\tclient\t" << Form1ClientLeft << '\t' << Form1ClientTop << '\t' << Form1ClientWidth << '\t'
+        << Form1ClientHeight << '\n'
+        << "Form1\tfont\t" << Utf8(Form1Font.Face) << '\t' << Form1Font.PointSize << '\t' << Form1Font.Weight
+        << '\t' << Form1Font.CharSet << '\n'
+        << "Form1\tboxes\t" << InputBoxName << '\t' << OutputBoxName << '\n'
+        << "name\tkind\tcaption\tleft\ttop\twidth\theight\ttab\tclick\tbackground\tcentred\t"
+           "accessible name\tdescribed by\taccessible description\n";
+    for (const Control &control : Form1Controls) {
+        std::string background = "-";
+        if (control.Background) {
+            background = std::to_string(control.Background->Red) + ' ' +
+                         std::to_string(control.Background->Green) + ' ' +
+                         std::to_string(control.Background->Blue);
+        }
+        out << control.Name << '\t' << KindName(control.Kind) << '\t' << Utf8(control.Caption) << '\t'
+            << control.Left << '\t' << control.Top << '\t' << control.Width << '\t' << control.Height << '\t'
+            << control.TabIndex << '\t' << ClickName(control) << '\t' << background << '\t'
+            << (control.Centered ? "yes" : "no") << '\t' << OrDash(Utf8(control.AccessibleName)) << '\t'
+            << OrDash(std::string(control.DescribedBy)) << '\t' << OrDash(Utf8(control.AccessibleDescription))
+            << '\n';
+    }
+    return out.str();
+}
+
+// A change to the table is a change to the window on every platform: it must
+// be made in the golden file as well, on purpose.
+TEST(Form1Table, IsTheDesignAsItMustStay) {
+    std::ifstream golden(TEXTDICE_TEST_DATA "/form1.golden.tsv", std::ios::binary);
+    ASSERT_TRUE(golden) << "cannot open form1.golden.tsv";
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(golden, line);) {
+        expected.push_back(line);
+    }
+    std::istringstream printed(PrintedTable());
+    std::size_t number = 0;
+    for (std::string line; std::getline(printed, line);) {
+        ASSERT_LT(number, expected.size()) << "a line more than the golden file: " << line;
+        EXPECT_EQ(line, expected[number]) << "line " << number + 1;
+        ++number;
+    }
+    EXPECT_EQ(number, expected.size()) << "lines fewer than the golden file";
+}
 
 constexpr std::u16string_view TooShort = u"文字列は５文字以上必要です。";
 
