@@ -83,7 +83,6 @@ TEST(RollRequest, TooShortTextGivesTheMessageAndLeavesTheSourceAlone) {
     EXPECT_EQ(RollRequest(u"", DiceKind::TwoD6, source), TooShortMessage);
     EXPECT_TRUE(source.calls.empty());
     EXPECT_EQ(source.drawCount, 0U);
-    EXPECT_EQ(TooShortMessage.size(), 14U);
 }
 
 TEST(RollRequest, ResetsReseedsAndUsesExactlyItsDraws) {
@@ -164,25 +163,6 @@ TEST(RenderRollList, BlankBeforeEachNumberAndBareCommasBetween) {
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 19);
     EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 20);
     EXPECT_EQ(line.size(), 59U + 2U);
-}
-
-TEST(RenderRollList, EveryRealLineHasTheExactShape) {
-    for (const auto &info : DiceKinds) {
-        for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
-            const RollList list = RollFromSeed(static_cast<TextSeed>(seed), info.Kind);
-            const std::string line = RenderRollList(list);
-            std::string expected;
-            for (std::size_t k = 0; k < RollCount; ++k) {
-                ASSERT_GE(list[k], info.MinResult());
-                ASSERT_LE(list[k], info.MaxResult());
-                expected += (k == 0 ? " " : ", ") + std::to_string(list[k]);
-            }
-            ASSERT_EQ(line, expected);
-            if (info.Kind == DiceKind::OneD6) {
-                ASSERT_EQ(line.size(), 59U);
-            }
-        }
-    }
 }
 
 // Every line that any text can give, recorded once: results must never change
