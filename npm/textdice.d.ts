@@ -4,16 +4,16 @@ export type Kind = "1D6" | "2D6" | "1D10";
 /** The kinds of roll, in the order of the window's buttons. */
 export declare const kinds: readonly ["1D6", "2D6", "1D10"];
 
-/** One text's twenty results of one kind. */
+/** One text's twenty results of one kind: frozen (copy results to sort them). */
 export interface Roll {
     /** The kind asked for. */
-    kind: Kind;
+    readonly kind: Kind;
     /** The text's seed, -495 to 495; texts with the same seed give the same results. */
-    seed: number;
+    readonly seed: number;
     /** The twenty results in the order rolled: 1 to 6, 2 to 12 or 1 to 10. */
-    results: number[];
+    readonly results: readonly number[];
     /** The results as the window shows them: " 4, 1, 6, …", each number after a blank. */
-    line: string;
+    readonly line: string;
 }
 
 /**

@@ -7,11 +7,9 @@ import createEngine from "./engine.js";
 
 const engine = await createEngine();
 
-// The engine keeps one answer at fixed addresses in a memory that never grows,
-// so these views stay valid.
-const SEED_UNITS = engine._textdice_seed_unit_count();
+const MIN_SEED = engine._textdice_min_seed();
 const NO_SEED = engine._textdice_no_seed();
-const textUnits = new Uint16Array(engine.HEAPU16.buffer, engine._textdice_text(), SEED_UNITS);
+// The engine's one answer lies at fixed addresses in a memory that never grows.
 const results = new Int16Array(engine.HEAP16.buffer, engine._textdice_results(), engine._textdice_roll_count());
 
 // ASCII from the engine's memory.
@@ -38,17 +36,41 @@ function describe(value) {
     return typeof value === "function" ? "a function" : `${typeof value} ${value}`;
 }
 
-// Copies the units of text that the seed reads (the engine reads the first
-// SEED_UNITS alone) and returns how many there are.
-function load(text, caller) {
+function checkText(text, caller) {
     if (typeof text !== "string") {
         throw new TypeError(`textdice.${caller}: text must be a string, got ${describe(text)}`);
     }
-    const length = Math.min(text.length, SEED_UNITS);
-    for (let unit = 0; unit < length; ++unit) {
-        textUnits[unit] = text.charCodeAt(unit);
+}
+
+// The engine reads a text's length and its first five units alone; it is
+// handed no more (charCodeAt past the end gives NaN, which arrives as 0 and
+// is not read).
+const wasmSeed = engine._textdice_seed;
+function engineSeed(text) {
+    return wasmSeed(text.length, text.charCodeAt(0), text.charCodeAt(1), text.charCodeAt(2),
+        text.charCodeAt(3), text.charCodeAt(4));
+}
+
+// Each seed and kind's answer, rolled by the engine on first use: it depends
+// on nothing else. Answers are frozen, so that they can be handed out again
+// and again without a copy. Indexed by (seed - MIN_SEED) * kinds + kind.
+const answers = new Array((engine._textdice_max_seed() - MIN_SEED + 1) * kinds.length).fill(null);
+
+function answerOf(text, seed, index) {
+    const slot = (seed - MIN_SEED) * kinds.length + index;
+    let answer = answers[slot];
+    if (answer === null) {
+        engine._textdice_roll(index, text.length, text.charCodeAt(0), text.charCodeAt(1), text.charCodeAt(2),
+            text.charCodeAt(3), text.charCodeAt(4));
+        answer = Object.freeze({
+            kind: kinds[index],
+            seed,
+            results: Object.freeze(Array.from(results)),
+            line: ascii(engine._textdice_line(), engine._textdice_line_length()),
+        });
+        answers[slot] = answer;
     }
-    return length;
+    return answer;
 }
 
 /**
@@ -56,24 +78,25 @@ function load(text, caller) {
  * when the text is shorter than five UTF-16 code units.
  */
 export function seedOf(text) {
-    const seed = engine._textdice_seed(load(text, "seedOf"));
+    checkText(text, "seedOf");
+    const seed = engineSeed(text);
     return seed === NO_SEED ? null : seed;
 }
 
 /**
  * Twenty results of kind for text: { kind, seed, results, line }, where line
  * is the text the window shows, or null when the text is shorter than five
- * UTF-16 code units.
+ * UTF-16 code units. The object and its results are frozen.
  */
 export function roll(text, kind) {
-    const length = load(text, "roll");
+    checkText(text, "roll");
     const index = kindIndex.get(kind);
     if (index === undefined) {
         throw new TypeError(`textdice.roll: kind must be one of ${kinds.map((name) => `"${name}"`).join(", ")}, got ${describe(kind)}`);
     }
-    const seed = engine._textdice_roll(index, length);
+    const seed = engineSeed(text);
     if (seed === NO_SEED) {
         return null;
     }
-    return { kind, seed, results: Array.from(results), line: ascii(engine._textdice_line(), engine._textdice_line_length()) };
+    return answerOf(text, seed, index);
 }

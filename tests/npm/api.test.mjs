@@ -93,14 +93,17 @@ describe("textdice", () => {
         }
     });
 
-    it("answers each call alone: results are the caller's to keep", () => {
+    it("answers each call alone, with frozen answers", () => {
         const first = roll("abcde", "1D10");
         const kept = structuredClone(first);
         roll("ｱｲｳｴｵ", "2D6");
         roll("abcd", "1D6");
+        roll("abcdf", "1D10");
         assert.deepEqual(first, kept, "a later call changed an earlier answer");
-        first.results.fill(0);
-        assert.deepEqual(roll("abcde", "1D10"), kept, "changing an answer changed the next");
+        assert.throws(() => first.results.sort(), TypeError);
+        assert.throws(() => { first.results[0] = 0; }, TypeError);
+        assert.throws(() => { first.line = ""; }, TypeError);
+        assert.deepEqual(roll("abcde", "1D10"), kept);
     });
 
     it("throws a TypeError that names a text that is not a string", () => {

@@ -31,6 +31,9 @@ roll(12345, "1D6");
 seedOf(undefined);
 // @ts-expect-error: the list of kinds is read-only
 kinds.push("1D6");
+// @ts-expect-error: an answer is read-only; copy its results to sort them
+roll("abcde", "1D6")?.results.sort();
+console.log([...(roll("abcde", "1D6")?.results ?? [])].sort((a, b) => a - b));
 // @ts-expect-error: a kind is one of the three
 const wrong: Kind = "1D20";
 console.log(wrong);
