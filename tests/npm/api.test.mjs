@@ -5,20 +5,9 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { join } from "node:path";
 import { describe, it } from "node:test";
 import { kinds, roll, seedOf } from "textdice";
-
-function required(name) {
-    const value = process.env[name];
-    if (!value) {
-        throw new Error(`set ${name} (the CTest test npm_api does)`);
-    }
-    return value;
-}
-
-const DATA = required("TEXTDICE_DATA");
-const dataLines = (name) => readFileSync(join(DATA, name), "utf8").split("\n").filter((line) => line !== "");
+import { recordedRolls, required } from "./recorded.mjs";
 
 describe("textdice", () => {
     it("lists the three kinds, read-only", () => {
@@ -28,32 +17,18 @@ describe("textdice", () => {
         assert.deepEqual(kinds, ["1D6", "2D6", "1D10"]);
     });
 
-    // seed_texts.txt has one text per seed, from -495 up; rolls_by_seed.tsv
-    // the recorded line of every seed and kind, which must never change.
     it("gives the recorded results for every seed and kind", () => {
-        const texts = dataLines("seed_texts.txt");
-        const recorded = new Map(dataLines("rolls_by_seed.tsv").map((record) => {
-            const [seed, kind, line] = record.split("\t");
-            return [`${seed} ${kind}`, line];
-        }));
-        assert.equal(recorded.size, texts.length * kinds.length);
-        const lowest = -(texts.length - 1) / 2;
+        const recorded = recordedRolls(required("TEXTDICE_DATA"));
+        assert.equal(recorded.length, 991 * kinds.length);
         const mismatches = [];
-        texts.forEach((text, index) => {
-            const seed = lowest + index;
-            if (seedOf(text) !== seed) {
-                mismatches.push(`seedOf(${text}) = ${seedOf(text)}, not ${seed}`);
+        for (const { text, kind, seed, results, line } of recorded) {
+            try {
+                assert.equal(seedOf(text), seed);
+                assert.deepEqual(roll(text, kind), { kind, seed, results, line });
+            } catch {
+                mismatches.push(`${seed} ${kind}`);
             }
-            for (const kind of kinds) {
-                const line = recorded.get(`${seed} ${kind}`);
-                const expected = { kind, seed, results: line.split(",").map(Number), line };
-                try {
-                    assert.deepEqual(roll(text, kind), expected);
-                } catch {
-                    mismatches.push(`${seed} ${kind}`);
-                }
-            }
-        });
+        }
         assert.deepEqual(mismatches.slice(0, 5), [], `${mismatches.length} differ`);
     });
 

@@ -10,19 +10,11 @@ import { createServer } from "node:http";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { WAIT_MS, close, launch } from "../web/browsers.mjs";
-
-function required(name) {
-    const value = process.env[name];
-    if (!value) {
-        throw new Error(`set ${name} (the CTest test npm_browsers does)`);
-    }
-    return value;
-}
+import { recordedRolls, required } from "./recorded.mjs";
 
 const PACKAGE = required("TEXTDICE_PACKAGE");
 const DATA = required("TEXTDICE_DATA");
 const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
-const dataLines = (name) => readFileSync(join(DATA, name), "utf8").split("\n").filter((line) => line !== "");
 
 // The page: a script that imports the package and hands it to the test (and
 // an empty icon, so that the browser asks for none).
@@ -80,28 +72,21 @@ describe("the npm package in browsers", () => {
             });
 
             it("gives the recorded results for every seed and kind", async () => {
-                const texts = dataLines("seed_texts.txt");
-                const recorded = new Map(dataLines("rolls_by_seed.tsv").map((record) => {
-                    const [seed, kind, line] = record.split("\t");
-                    return [`${seed} ${kind}`, line];
-                }));
-                const answers = await page.evaluate((all) => {
-                    const { kinds, roll, seedOf } = window.textdice;
-                    return all.map((text) => ({ seed: seedOf(text), rolls: kinds.map((kind) => [kind, roll(text, kind)]) }));
-                }, texts);
-                const lowest = -(texts.length - 1) / 2;
+                const recorded = recordedRolls(DATA);
+                const answers = await page.evaluate((asked) => {
+                    const { roll, seedOf } = window.textdice;
+                    return asked.map(([text, kind]) => [seedOf(text), roll(text, kind)]);
+                }, recorded.map(({ text, kind }) => [text, kind]));
                 const mismatches = [];
-                answers.forEach(({ seed, rolls }, index) => {
-                    const expected = lowest + index;
-                    for (const [kind, rolled] of rolls) {
-                        const line = recorded.get(`${expected} ${kind}`);
-                        if (seed !== expected || rolled?.seed !== expected || rolled.line !== line ||
-                            rolled.results.join(",") !== line.split(",").map(Number).join(",")) {
-                            mismatches.push(`${expected} ${kind}`);
-                        }
+                recorded.forEach(({ kind, seed, results, line }, index) => {
+                    const [seedOfText, rolled] = answers[index];
+                    try {
+                        assert.equal(seedOfText, seed);
+                        assert.deepEqual(rolled, { kind, seed, results, line });
+                    } catch {
+                        mismatches.push(`${seed} ${kind}`);
                     }
                 });
-                assert.equal(answers.length * 3, recorded.size);
                 assert.deepEqual(mismatches.slice(0, 5), [], `${mismatches.length} differ`);
             });
 

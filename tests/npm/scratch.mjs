@@ -18,7 +18,7 @@ rmSync(folder, { recursive: true, force: true });
 mkdirSync(folder, { recursive: true });
 writeFileSync(join(folder, "package.json"),
     `${JSON.stringify({ name: "textdice-consumer", private: true, type: "module" }, null, 2)}\n`);
-for (const file of ["api.test.mjs", "consumer.ts", "tsconfig.json"]) {
+for (const file of ["api.test.mjs", "recorded.mjs", "consumer.ts", "tsconfig.json"]) {
     copyFileSync(join(here, file), join(folder, file));
 }
 execFileSync("npm", ["install", "--offline", "--no-audit", "--no-fund", "--loglevel=error", tarball],
