@@ -28,10 +28,10 @@ function makeTexts() {
     const alphabets = ["あいうえおかきくけこさしすせそたちつてとなにぬねの", "龍剣騎士魔法使盗賊戦僧侶",
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789 !?ー・"];
     const all = alphabets.join("");
-    let state = 12345;
+    let state = 12345; // a 32-bit linear congruential generator, its high bits used
     const next = (bound) => {
-        state = (state * 1103515245 + 12345) % 2147483648;
-        return state % bound;
+        state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+        return (state >>> 16) % bound;
     };
     return Array.from({ length: TEXT_COUNT }, () => {
         let text = "";
