@@ -4,9 +4,11 @@
 # from the form table; an emscripten build compiles the engine and writes the
 # page, with its icons from the desktop icon's picture (ImageMagick). Prints
 # the page's path on standard output; the build's messages go to standard
-# error.
+# error. The npm package, textdice-<version>.tgz, is packed beside the page.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+# npm packs the npm package (it comes with some builds of Node.js).
+command -v npm >/dev/null || ensure_packages npm
 
 # The generator for this machine (preset web-host), then the page (preset web,
 # with emscripten's toolchain).

@@ -4,7 +4,8 @@
 # and Firefox ESR, against textdice-roll and the form table of the test build
 # tree (scripts/test.sh builds it first; run alone, this builds what it needs
 # there). Screenshots of every viewport, light and dark, and the measured
-# sizes (figures.tsv) go to TREE/web-screenshots.
+# sizes (figures.tsv) go to TREE/web-screenshots. The npm package, packed
+# beside the page, is installed and tested there too (tests/npm).
 # Usage: scripts/test-web.sh [TEST-BUILD-DIR]   (default: build-test)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
@@ -15,6 +16,8 @@ page=$("$ROOT/scripts/build-web.sh")
 echo "textdice.html: $(stat -c %s "$page") bytes"
 # The suite's one dependency, puppeteer-core, at the version package-lock.json pins.
 npm ci --prefix "$ROOT/tests/web" --no-audit --no-fund --loglevel=error
+# TypeScript for the npm package's declarations, pinned by tests/npm/package-lock.json.
+npm ci --prefix "$ROOT/tests/npm" --no-audit --no-fund --loglevel=error
 configure=(-DTEXTDICE_WEB_PAGE="$page")
 [ -f "$tree/CMakeCache.txt" ] || configure+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 cmake -S "$ROOT" -B "$tree" "${configure[@]}" >/dev/null

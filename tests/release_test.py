@@ -2,8 +2,8 @@
 """The release, made twice by scripts/release.sh, each time built in another scratch folder.
 
 Both runs give the same files, byte for byte: the source tarball, the Debian
-packages with their -dbgsym companions, the web page, and the Windows ZIP and
-installer (the programs alone, without their tests). The tarball is
+packages with their -dbgsym companions, the web page, the npm package, and the
+Windows ZIP and installer (the programs alone, without their tests). The tarball is
 one .tar.xz of the tracked files (in a tree without git, of every file but
 builds and caches), and the packages and page were built from it, unpacked
 where no .git is.
@@ -57,7 +57,7 @@ class Release(unittest.TestCase):
     def test_every_part_with_its_checksum(self):
         output = self.outputs[0]
         v = self.version
-        expected = {f"textdice-{v}.tar.xz", f"textdice-{v}.html", f"textdice-{v}-win64.zip",
+        expected = {f"textdice-{v}.tar.xz", f"textdice-{v}.html", f"textdice-{v}.tgz", f"textdice-{v}-win64.zip",
                     f"textdice-{v}-win64-setup.exe", "SHA256SUMS"} | {
             f"{package}{kind}_{v}_amd64.{ext}" for package in ("textdice-roll", "textdice")
             for kind, ext in (("", "deb"), ("-dbgsym", "ddeb"))}
