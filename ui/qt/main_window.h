@@ -7,6 +7,8 @@
 #include "runtime/runtime_services.h"
 
 #include <QFont>
+#include <QIcon>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -15,8 +17,27 @@
 #include <string_view>
 
 class QLineEdit;
+class QTranslator;
 
 namespace textdice::ui {
+
+// The program's name on the desktop: its desktop entry's and its icon's.
+inline constexpr QLatin1StringView DesktopId("invalid.textdice.textdice");
+
+// The dots per inch that the form is laid out at: the standard 96, or more in
+// proportion where the user's general font is larger than the form's own
+// (18 points against 9: twice the size). Qt's device pixel ratio scales the
+// result again for the screen.
+int FormDpi();
+
+// The window's icon: the installed theme's, in every size it has, or else the
+// program's own pictures.
+QIcon WindowIcon();
+
+// Qt's own texts (a text box's context menu, for one) in the language of
+// locale, from the translations installed with Qt. The translator belongs to
+// the application; none when Qt has no translation for that language.
+QTranslator *InstallQtTranslations(const QLocale &locale = QLocale());
 
 // The first of the candidate families that the system has; nothing when it
 // has none of them.
@@ -35,8 +56,12 @@ QString AnyJapaneseFamily();
 // rest of start-up's font work together. Without the face and its substitutes
 // any Japanese family stands in, and one line on stderr names the package to
 // install. Only the family is set, so characters that it lacks (beyond the BMP)
-// still come from Qt's fallback faces.
-QFont ControlFont();
+// still come from Qt's fallback faces. Its size follows the form's dpi.
+QFont ControlFont(int dpi = form::StandardDpi);
+
+// Whether no installed font draws Japanese, so that the form shows boxes for
+// its captions.
+bool JapaneseFontMissing();
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -47,6 +72,8 @@ public:
 protected:
     // Enter and keypad Enter press a focused button as Space does.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A new system palette recolours the output box.
+    void changeEvent(QEvent *event) override;
 
 private slots:
     void Command1_Click();
@@ -67,8 +94,11 @@ private:
     // Shows a roll's answer in Text2 and has a screen reader present it.
     void ShowAnswer(const QString &answer);
 
-    QLineEdit *text1_;     // input
-    QLineEdit *text2_;     // output
+    // Text2's colours from the table's, kept readable under the form's palette.
+    void ColourOutputBox();
+
+    QLineEdit *text1_ = nullptr; // input
+    QLineEdit *text2_ = nullptr; // output
     QWidget *announcer_;   // no size: each answer as a notification to screen readers
     RuntimeRandom random_; // the program's one generator
 };
