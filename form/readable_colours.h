@@ -13,6 +13,9 @@ namespace textdice::form {
 
 // Text against its background: WCAG's level AA for text of normal size.
 inline constexpr double MinTextContrast = 4.5;
+// What the colours are chosen for: a little more, since antialiased strokes
+// are never quite the text's colour, and it is the drawn text that must read.
+inline constexpr double AimedTextContrast = 5;
 // A box with a colour of its own against the plain boxes beside it: enough
 // for the difference to show at a glance (silver on white is 1.8:1).
 inline constexpr double MinBoxContrast = 1.5;
@@ -50,8 +53,8 @@ constexpr Rgb Mixed(Rgb colour, Rgb target, int step) {
 
 // The colours of a box that the table paints `background`, where the system
 // writes in `text` and paints the other boxes `otherBoxes`. The table's colour
-// wherever the system's text reads on it and the box stands out from the
-// others; else the same hue, darkened or lightened as little as will do, with
+// wherever the system's text reads on it (AimedTextContrast) and the box
+// stands out from the others (MinBoxContrast); else the same hue, darkened or lightened as little as will do, with
 // the system's text if some shade suits it, and otherwise with black or white
 // text. Some shade always suits black or white text.
 inline BoxColours ReadableBox(Rgb background, Rgb text, Rgb otherBoxes) {
@@ -62,7 +65,7 @@ inline BoxColours ReadableBox(Rgb background, Rgb text, Rgb otherBoxes) {
         for (int step = 0; step <= Steps; ++step) {
             for (const Rgb towards : {Black, White}) {
                 const Rgb shade = Mixed(background, towards, step);
-                if (ContrastRatio(shade, writing) >= MinTextContrast &&
+                if (ContrastRatio(shade, writing) >= AimedTextContrast &&
                     ContrastRatio(shade, otherBoxes) >= MinBoxContrast) {
                     return {shade, writing};
                 }
