@@ -54,9 +54,10 @@ constexpr Rgb Mixed(Rgb colour, Rgb target, int step) {
 // The colours of a box that the table paints `background`, where the system
 // writes in `text` and paints the other boxes `otherBoxes`. The table's colour
 // wherever the system's text reads on it (AimedTextContrast) and the box
-// stands out from the others (MinBoxContrast); else the same hue, darkened or lightened as little as will do, with
-// the system's text if some shade suits it, and otherwise with black or white
-// text. Some shade always suits black or white text.
+// stands out from the others (MinBoxContrast); else the same hue, darkened or
+// lightened as little as will do, with the system's text if some shade suits
+// it, and otherwise with black or white text. Some shade always suits black
+// or white text: white or black itself.
 inline BoxColours ReadableBox(Rgb background, Rgb text, Rgb otherBoxes) {
     constexpr Rgb Black{0, 0, 0};
     constexpr Rgb White{255, 255, 255};

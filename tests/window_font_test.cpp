@@ -111,7 +111,8 @@ private slots:
             QVERIFY2(hint->text().contains(QStringLiteral("fonts-ipafont-gothic")), qPrintable(hint->text()));
             const QFontMetrics metrics(hint->font());
             for (const char32_t ch : hint->text().toUcs4()) {
-                QVERIFY2(metrics.inFontUcs4(ch), qPrintable(QStringLiteral("U+%1").arg(ch, 4, 16, QLatin1Char('0'))));
+                QVERIFY2(metrics.inFontUcs4(ch),
+                         qPrintable(QStringLiteral("U+%1").arg(ch, 4, 16, QLatin1Char('0'))));
             }
             QCOMPARE(hint->geometry(), QRect(0, 0, client.Width, top));
             QVERIFY(hint->heightForWidth(client.Width) <= top);
@@ -120,7 +121,8 @@ private slots:
         }
         QCOMPARE(form.size(), QSize(client.Width, top + client.Height));
         for (const form::Control &layout : form::Form1Controls) {
-            const auto *control = form.findChild<QWidget *>(QString::fromLatin1(layout.Name.data(), static_cast<qsizetype>(layout.Name.size())));
+            const auto *control = form.findChild<QWidget *>(
+                QString::fromLatin1(layout.Name.data(), static_cast<qsizetype>(layout.Name.size())));
             QVERIFY(control != nullptr);
             const form::PixelRect rect = form::PixelRectOf(layout);
             QCOMPARE(control->geometry(), QRect(rect.Left, top + rect.Top, rect.Width, rect.Height));

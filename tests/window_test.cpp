@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(Label2()->text(),
                  QStringLiteral("↑　任意の文字列を入力後、望むダイスのボタンを押して下さい"));
         QCOMPARE(Label1()->text(), QStringLiteral("テキストからポルメナ　Ver.1.01　ぬめろ"));
-        QCOMPARE(form_->findChild<QLabel *>(QStringLiteral("FontHint")), nullptr); // only without Japanese fonts
+        QCOMPARE(form_->findChild<QLabel *>(QStringLiteral("FontHint")),
+                 nullptr); // only without Japanese fonts
     }
 
     // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
@@ -445,8 +446,9 @@ private slots:
         std::vector<form::Rgb> colours;
         for (int level = 0; level < 256; level += 15) {
             const auto value = static_cast<std::uint8_t>(level);
-            colours.insert(colours.end(), {{value, value, value}, {value, 0, 0}, {0, value, 0}, {0, 0, value},
-                                           {value, value, 255}});
+            colours.insert(
+                colours.end(),
+                {{value, value, value}, {value, 0, 0}, {0, value, 0}, {0, 0, value}, {value, value, 255}});
         }
         for (const form::Rgb text : colours) {
             for (const form::Rgb others : colours) {
@@ -459,7 +461,8 @@ private slots:
                                              .arg(others.Green)
                                              .arg(others.Blue)
                                              .toLatin1();
-                QVERIFY2(form::ContrastRatio(chosen.Text, chosen.Background) >= form::AimedTextContrast, where);
+                QVERIFY2(form::ContrastRatio(chosen.Text, chosen.Background) >= form::AimedTextContrast,
+                         where);
                 QVERIFY2(form::ContrastRatio(chosen.Background, others) >= form::MinBoxContrast, where);
                 constexpr form::Rgb Black{0, 0, 0};
                 constexpr form::Rgb White{255, 255, 255};

@@ -305,8 +305,8 @@ void Form1::ColourOutputBox() {
     if (text2_ == nullptr || !output.Background) {
         return;
     }
-    const form::BoxColours colours = form::ReadableBox(*output.Background, ToRgb(palette().color(QPalette::Text)),
-                                                       ToRgb(palette().color(QPalette::Base)));
+    const form::BoxColours colours = form::ReadableBox(
+        *output.Background, ToRgb(palette().color(QPalette::Text)), ToRgb(palette().color(QPalette::Base)));
     QPalette boxPalette = text2_->palette();
     boxPalette.setColor(text2_->backgroundRole(), ToQColor(colours.Background));
     boxPalette.setColor(text2_->foregroundRole(), ToQColor(colours.Text));

@@ -99,8 +99,8 @@ private:
 
     QLineEdit *text1_ = nullptr; // input
     QLineEdit *text2_ = nullptr; // output
-    QWidget *announcer_;   // no size: each answer as a notification to screen readers
-    RuntimeRandom random_; // the program's one generator
+    QWidget *announcer_;         // no size: each answer as a notification to screen readers
+    RuntimeRandom random_;       // the program's one generator
 };
 
 } // namespace textdice::ui
