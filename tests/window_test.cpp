@@ -198,6 +198,7 @@ private slots:
         QTest::newRow("24 px: 18 pt") << pixels << 192;
     }
     // Everything grows as at a higher dpi: the window, each control and the font.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void theFormScalesWithTheGeneralFont() {
         QFETCH(QFont, general);
         QFETCH(int, dpi);
@@ -692,6 +693,7 @@ private slots:
 
     // Without an installed theme icon: the program's own pictures, drawn for 16
     // and 32 pixels.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void iconIsTheDisc() {
         QTemporaryDir noThemes;
         const auto restore = KeepIconThemes();
