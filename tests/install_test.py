@@ -125,6 +125,10 @@ class PackageFiles(unittest.TestCase):
         others = [d for d in depends if d != "fonts-ipafont-gothic | fonts-noto-cjk"]
         self.assertEqual([d for d in others if not re.fullmatch(r"lib[a-z0-9.+-]+ \(>= [0-9][^)]*\)", d)], [])
 
+    def test_window_recommends_qt_translations(self):
+        self.assertEqual(field(package_file("textdice"), "Recommends"), "qt6-translations-l10n")
+        self.assertEqual(field(package_file("textdice-roll"), "Recommends"), "")
+
     def test_descriptions_are_long(self):
         for package in PACKAGES:
             self.assertGreaterEqual(len(field(package_file(package), "Description").splitlines()), 4, package)

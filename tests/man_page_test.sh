@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Every option that textdice-roll's --help names is described in the OPTIONS
-# section of its manual page, so that the two cannot drift apart; and the page
-# renders without a warning from man.
-# Usage: man_page_test.sh TEXTDICE-ROLL MAN-PAGE
+# Every option that a program's --help names (textdice-roll's, the window's)
+# is described in the OPTIONS section of its manual page, so that the two
+# cannot drift apart; and the page renders without a warning from man.
+# Usage: man_page_test.sh PROGRAM MAN-PAGE
 set -euo pipefail
 roller=$1
 page=$2

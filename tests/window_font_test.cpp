@@ -6,6 +6,8 @@
 #include "ui/qt/main_window.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QRawFont>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -88,6 +90,42 @@ private slots:
         for (const char32_t ch : WindowTexts().toUcs4()) {
             QVERIFY2(face.supportsCharacter(ch),
                      qPrintable(QStringLiteral("U+%1").arg(ch, 4, 16, QLatin1Char('0'))));
+        }
+    }
+
+    // Without Japanese glyphs the captions are rows of boxes, and a menu launch
+    // shows no stderr: the window names the package too, whole, in characters
+    // that the system draws, in a strip above the form, which keeps its layout.
+    // With a stand-in the window is the form alone.
+    void theWindowNamesThePackageWhenNothingDrawsJapanese() {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(JapaneseFontMissing(), standIn_.isEmpty());
+        const auto *hint = form.findChild<QLabel *>(QStringLiteral("FontHint"));
+        const form::PixelRect client = form::ClientRect();
+        const int top = hint != nullptr ? hint->height() : 0;
+        if (standIn_.isEmpty()) {
+            QVERIFY(hint != nullptr);
+            QVERIFY(hint->isVisible());
+            QVERIFY2(hint->text().contains(QStringLiteral("fonts-ipafont-gothic")), qPrintable(hint->text()));
+            const QFontMetrics metrics(hint->font());
+            for (const char32_t ch : hint->text().toUcs4()) {
+                QVERIFY2(metrics.inFontUcs4(ch),
+                         qPrintable(QStringLiteral("U+%1").arg(ch, 4, 16, QLatin1Char('0'))));
+            }
+            QCOMPARE(hint->geometry(), QRect(0, 0, client.Width, top));
+            QVERIFY(hint->heightForWidth(client.Width) <= top);
+        } else {
+            QCOMPARE(hint, nullptr);
+        }
+        QCOMPARE(form.size(), QSize(client.Width, top + client.Height));
+        for (const form::Control &layout : form::Form1Controls) {
+            const auto *control = form.findChild<QWidget *>(
+                QString::fromLatin1(layout.Name.data(), static_cast<qsizetype>(layout.Name.size())));
+            QVERIFY(control != nullptr);
+            const form::PixelRect rect = form::PixelRectOf(layout);
+            QCOMPARE(control->geometry(), QRect(rect.Left, top + rect.Top, rect.Width, rect.Height));
         }
     }
 

@@ -1,6 +1,7 @@
 // The window in process, on Qt's offscreen platform: its controls against the
 // layout table, and what each button does as a user presses it.
 #include "engine/text_seed.h"
+#include "form/readable_colours.h"
 #include "ui/qt/main_window.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRawFont>
@@ -19,13 +21,16 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,9 +62,43 @@ void Type(QWidget *box, const QString &text) {
     QApplication::sendEvent(box, &commit);
 }
 
-QRect TableRect(const form::Control &control) {
-    const form::PixelRect rect = form::PixelRectOf(control);
+QRect TableRect(const form::Control &control, int dpi = form::StandardDpi) {
+    const form::PixelRect rect = form::PixelRectOf(control, dpi);
     return {rect.Left, rect.Top, rect.Width, rect.Height};
+}
+
+form::Rgb ToRgb(QRgb pixel) {
+    return {static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+            static_cast<std::uint8_t>(qBlue(pixel))};
+}
+
+// What a box shows, as drawn: the colour of most of its pixels, and of the one
+// that stands out most against it (the core of a glyph's stroke).
+struct DrawnColours {
+    QRgb Background;
+    QRgb Text;
+};
+DrawnColours ColoursDrawn(QWidget *box) {
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const QRgb background = std::ranges::max_element(counts, {}, &std::pair<const QRgb, int>::second)->first;
+    const auto contrast = [background](const auto &entry) {
+        return form::ContrastRatio(ToRgb(entry.first), ToRgb(background));
+    };
+    return {background, std::ranges::max_element(counts, {}, contrast)->first};
+}
+
+// The application's font or palette for a test's length.
+auto KeepApplicationLook() {
+    return qScopeGuard([font = QApplication::font(), palette = QApplication::palette()] {
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
 }
 
 // The form's control of that name and type; fails the test when there is none.
@@ -98,6 +137,14 @@ QRect TextAreaOf(const QWidget *control) {
     return control->contentsRect();
 }
 
+// The icon themes' search paths and name for a test's length.
+auto KeepIconThemes() {
+    return qScopeGuard([paths = QIcon::themeSearchPaths(), name = QIcon::themeName()] {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(name);
+    });
+}
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -133,6 +180,40 @@ private slots:
         QCOMPARE(Label2()->text(),
                  QStringLiteral("↑　任意の文字列を入力後、望むダイスのボタンを押して下さい"));
         QCOMPARE(Label1()->text(), QStringLiteral("テキストからポルメナ　Ver.1.01　ぬめろ"));
+        QCOMPARE(form_->findChild<QLabel *>(QStringLiteral("FontHint")),
+                 nullptr); // only without Japanese fonts
+    }
+
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void theFormScalesWithTheGeneralFont_data() {
+        QTest::addColumn<QFont>("general");
+        QTest::addColumn<int>("dpi");
+        const QString family = QApplication::font().family();
+        QFont pixels(family);
+        pixels.setPixelSize(24);
+        QTest::newRow("6 pt: never below the form's size") << QFont(family, 6) << 96;
+        QTest::newRow("9 pt: the form's own") << QFont(family, 9) << 96;
+        QTest::newRow("12 pt") << QFont(family, 12) << 128;
+        QTest::newRow("18 pt: twice") << QFont(family, 18) << 192;
+        QTest::newRow("24 px: 18 pt") << pixels << 192;
+    }
+    // Everything grows as at a higher dpi: the window, each control and the font.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void theFormScalesWithTheGeneralFont() {
+        QFETCH(QFont, general);
+        QFETCH(int, dpi);
+        const auto restore = KeepApplicationLook();
+        QApplication::setFont(general);
+        QCOMPARE(FormDpi(), dpi);
+        Form1 form;
+        const form::PixelRect client = form::ClientRect(dpi);
+        QCOMPARE(form.size(), QSize(client.Width, client.Height));
+        for (const form::Control &layout : form::Form1Controls) {
+            const auto *control = Named<QWidget>(form, std::string(layout.Name).c_str());
+            QCOMPARE(control->geometry(), TableRect(layout, dpi));
+            QCOMPARE(control->font().pointSizeF(), form::Form1Font.PointSize * dpi / 96.0);
+            QCOMPARE(control->font().family(), ControlFont().family());
+        }
     }
 
     void windowIsFixedWithoutMaximize() {
@@ -210,9 +291,23 @@ private slots:
         }
     }
 
-    // Every text fits its box whole, in the style the window is drawn with. The
-    // output box is held to every line it can ever show: one per seed and kind.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void everyTextFitsItsBox_data() {
+        QTest::addColumn<double>("generalPoints");
+        for (const double points : {9.0, 10.0, 11.0, 13.0, 18.0}) {
+            QTest::addRow("general font %g pt", points) << points;
+        }
+    }
+    // Every text fits its box whole, in the style the window is drawn with, at
+    // the form's size and scaled up with the general font. The output box is
+    // held to every line it can ever show: one per seed and kind.
     void everyTextFitsItsBox() {
+        QFETCH(double, generalPoints);
+        const auto restore = KeepApplicationLook();
+        QFont general = QApplication::font();
+        general.setPointSizeF(generalPoints);
+        QApplication::setFont(general);
+        form_ = std::make_unique<Form1>();
         const QFontMetrics outputMetrics(Text2()->font());
         QString longestRoll;
         for (const auto &info : DiceKinds) {
@@ -278,6 +373,106 @@ private slots:
         QCOMPARE(Text1()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
         QCOMPARE(Label1()->alignment(), Qt::AlignCenter);
         QCOMPARE(Label2()->alignment(), Qt::AlignCenter);
+    }
+
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void theOutputBoxStaysReadableUnderAnyPalette_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<bool>("whileOpen");
+        QTest::addColumn<bool>("keepsSilver");
+        const QPalette light = QApplication::palette();
+        QTest::newRow("default light") << light.color(QPalette::Text) << light.color(QPalette::Base)
+                                       << light.color(QPalette::Window) << false << true;
+        QTest::newRow("light: navy on ivory")
+            << QColor(0, 0, 128) << QColor(255, 255, 224) << QColor(240, 240, 220) << false << true;
+        QTest::newRow("dark: white on near-black")
+            << QColor(255, 255, 255) << QColor(45, 45, 45) << QColor(53, 53, 53) << false << false;
+        QTest::newRow("dark: light grey on black")
+            << QColor(211, 211, 211) << QColor(0, 0, 0) << QColor(48, 48, 48) << false << false;
+        QTest::newRow("dark, chosen while the window is open")
+            << QColor(238, 238, 236) << QColor(45, 45, 45) << QColor(36, 36, 36) << true << false;
+        QTest::newRow("mid-grey text on dark grey")
+            << QColor(128, 128, 128) << QColor(64, 64, 64) << QColor(64, 64, 64) << false << false;
+        QTest::newRow("silver text boxes: Text2 must still differ")
+            << QColor(0, 0, 0) << QColor(192, 192, 192) << QColor(224, 224, 224) << false << false;
+    }
+    // As drawn: the results on Text2 read at 4.5:1 or better, Text2 stands out
+    // from Text1, and Text1 keeps the system's colours. Where the system's text
+    // reads on silver, Text2 is silver with the system's text colour.
+    void theOutputBoxStaysReadableUnderAnyPalette() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, base);
+        QFETCH(QColor, window);
+        QFETCH(bool, whileOpen);
+        QFETCH(bool, keepsSilver);
+        const auto restore = KeepApplicationLook();
+        QPalette palette = QApplication::palette();
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+            palette.setColor(role, text);
+        }
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, window);
+        QApplication::setPalette(palette);
+        if (!whileOpen) {
+            form_ = std::make_unique<Form1>();
+            form_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        }
+        QTRY_COMPARE(form_->palette().color(QPalette::Base), base);
+        Text1()->setText(QStringLiteral("abcde"));
+        Command2()->click(); // 2D6: two-digit results too
+        const DrawnColours output = ColoursDrawn(Text2());
+        const DrawnColours input = ColoursDrawn(Text1());
+
+        const double textContrast = form::ContrastRatio(ToRgb(output.Text), ToRgb(output.Background));
+        QVERIFY2(textContrast >= form::MinTextContrast, qPrintable(QString::number(textContrast)));
+        const double boxContrast = form::ContrastRatio(ToRgb(output.Background), ToRgb(input.Background));
+        QVERIFY2(boxContrast >= form::MinBoxContrast, qPrintable(QString::number(boxContrast)));
+        QCOMPARE(QColor(input.Background), base);
+        QCOMPARE(QColor(output.Background) == QColor(192, 192, 192), keepsSilver);
+        if (keepsSilver) {
+            QCOMPARE(Text2()->palette().color(QPalette::Text), text);
+        }
+    }
+
+    // Over pairs of system colours, greys and hues, light and dark: the colours
+    // chosen always read and stand out, the text is the system's, black or
+    // white, and the table's colour stays wherever it does both.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void theOutputColoursHoldForEveryPairOfSystemColours() {
+        const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
+        std::vector<form::Rgb> colours;
+        for (int level = 0; level < 256; level += 15) {
+            const auto value = static_cast<std::uint8_t>(level);
+            colours.insert(
+                colours.end(),
+                {{value, value, value}, {value, 0, 0}, {0, value, 0}, {0, 0, value}, {value, value, 255}});
+        }
+        for (const form::Rgb text : colours) {
+            for (const form::Rgb others : colours) {
+                const form::BoxColours chosen = form::ReadableBox(silver, text, others);
+                const QByteArray where = QStringLiteral("text %1 %2 %3, boxes %4 %5 %6")
+                                             .arg(text.Red)
+                                             .arg(text.Green)
+                                             .arg(text.Blue)
+                                             .arg(others.Red)
+                                             .arg(others.Green)
+                                             .arg(others.Blue)
+                                             .toLatin1();
+                QVERIFY2(form::ContrastRatio(chosen.Text, chosen.Background) >= form::AimedTextContrast,
+                         where);
+                QVERIFY2(form::ContrastRatio(chosen.Background, others) >= form::MinBoxContrast, where);
+                constexpr form::Rgb Black{0, 0, 0};
+                constexpr form::Rgb White{255, 255, 255};
+                QVERIFY2(chosen.Text == text || chosen.Text == Black || chosen.Text == White, where);
+                const bool silverWorks = form::ContrastRatio(silver, text) >= form::AimedTextContrast &&
+                                         form::ContrastRatio(silver, others) >= form::MinBoxContrast;
+                QVERIFY2(silverWorks == (chosen == form::BoxColours{silver, text}), where);
+            }
+        }
     }
 
     void textBoxesAreEditableAndNamedForScreenReaders() {
@@ -499,9 +694,16 @@ private slots:
         QCOMPARE(ExecWithDeadline(), 0);
     }
 
+    // Without an installed theme icon: the program's own pictures, drawn for 16
+    // and 32 pixels.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void iconIsTheDisc() {
-        const QImage icon =
-            form_->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QTemporaryDir noThemes;
+        const auto restore = KeepIconThemes();
+        QIcon::setThemeSearchPaths({noThemes.path()});
+        const QIcon windowIcon = Form1().windowIcon();
+        QCOMPARE(windowIcon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32)}));
+        const QImage icon = windowIcon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(icon.size(), QSize(32, 32));
         const QRgb black = qRgb(0, 0, 0);
         const QRgb white = qRgb(255, 255, 255);
@@ -532,6 +734,66 @@ private slots:
                 QCOMPARE(qAlpha(pixel), qAlpha(at(31 - x, y))); // the disc is symmetric
             }
         }
+    }
+
+    // The icon that the package installs in the hicolor theme, in each of its
+    // sizes, rather than a blurred scaling of one picture.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void theIconIsTheInstalledThemes() {
+        QTemporaryDir themes;
+        QVERIFY(themes.isValid());
+        const QDir hicolor(themes.filePath(QStringLiteral("hicolor")));
+        const std::array sizes{16, 32, 48, 64, 128, 256};
+        const auto colourOf = [](int size) { return QColor::fromHsv(size % 360, 255, 255); };
+        QStringList directories;
+        QString sections;
+        for (const int size : sizes) {
+            const QString directory = QStringLiteral("%1x%1/apps").arg(size);
+            QVERIFY(hicolor.mkpath(directory));
+            QImage picture(size, size, QImage::Format_ARGB32);
+            picture.fill(colourOf(size));
+            QVERIFY(picture.save(hicolor.filePath(directory + QLatin1Char('/') + DesktopId + ".png")));
+            directories << directory;
+            sections += QStringLiteral("\n[%1]\nSize=%2\nType=Fixed\n").arg(directory).arg(size);
+        }
+        QFile index(hicolor.filePath(QStringLiteral("index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write(QStringLiteral("[Icon Theme]\nName=Hicolor\nDirectories=%1\n%2")
+                        .arg(directories.join(QLatin1Char(',')), sections)
+                        .toUtf8());
+        index.close();
+        const auto restore = KeepIconThemes();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+
+        const QIcon icon = Form1().windowIcon();
+        for (const int size : sizes) {
+            const QImage drawn = icon.pixmap(size).toImage();
+            QCOMPARE(drawn.size(), QSize(size, size));
+            QCOMPARE(drawn.pixel(size / 2, size / 2), colourOf(size).rgb());
+        }
+    }
+
+    // Qt's own texts, such as the input box's context menu, in Japanese for a
+    // Japanese user.
+    void qtsOwnTextsFollowTheLocale() {
+        QTranslator *japanese = InstallQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan));
+        QVERIFY2(japanese != nullptr, "no qtbase_ja among Qt's translations (package qt6-translations-l10n)");
+        const auto remove = qScopeGuard([japanese] {
+            QCoreApplication::removeTranslator(japanese);
+            delete japanese;
+        });
+        const std::unique_ptr<QMenu> menu(Text1()->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
+            }
+        }
+        QCOMPARE(texts, QStringList({QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
+                                     QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
+                                     QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
+                                     QStringLiteral("すべてを選択")}));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/qt/main_window.h"
 
+#include "form/readable_colours.h"
+#include "ui/textdice-16.xpm"
 #include "ui/textdice.xpm"
 
 #include <QAccessible>
@@ -9,12 +11,14 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTranslator>
 
 #include <algorithm>
 #include <array>
@@ -35,10 +39,17 @@ QString ToQString(std::string_view latin1) {
     return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
 
-QRect GeometryOf(const form::Control &control) {
-    const form::PixelRect rect = form::PixelRectOf(control);
+QRect GeometryOf(const form::Control &control, int dpi) {
+    const form::PixelRect rect = form::PixelRectOf(control, dpi);
     return {rect.Left, rect.Top, rect.Width, rect.Height};
 }
+
+form::Rgb ToRgb(const QColor &colour) {
+    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+            static_cast<std::uint8_t>(colour.blue())};
+}
+
+QColor ToQColor(form::Rgb colour) { return {colour.Red, colour.Green, colour.Blue}; }
 
 QWidget *MakeWidget(const form::Control &control, QWidget *form) {
     const QString caption = ToQString(control.Caption);
@@ -57,23 +68,17 @@ QWidget *MakeWidget(const form::Control &control, QWidget *form) {
 }
 
 // Creates one control of the table, parented to form, with its caption,
-// geometry, font and name.
-QWidget *MakeControl(const form::Control &control, QWidget *form) {
+// geometry and font at dpi, top pixels further down, and its name.
+QWidget *MakeControl(const form::Control &control, QWidget *form, int dpi, int top) {
     QWidget *widget = MakeWidget(control, form);
     widget->setObjectName(ToQString(control.Name));
-    widget->setGeometry(GeometryOf(control));
-    widget->setFont(ControlFont());
+    widget->setGeometry(GeometryOf(control, dpi).translated(0, top));
+    widget->setFont(ControlFont(dpi));
     if (!control.AccessibleName.empty()) {
         widget->setAccessibleName(ToQString(control.AccessibleName));
     }
     if (!control.AccessibleDescription.empty()) {
         widget->setAccessibleDescription(ToQString(control.AccessibleDescription));
-    }
-    if (const auto background = control.Background) {
-        QPalette palette = widget->palette();
-        palette.setColor(widget->backgroundRole(),
-                         QColor(background->Red, background->Green, background->Blue));
-        widget->setPalette(palette);
     }
     if (auto *box = qobject_cast<QLineEdit *>(widget)) {
         // A box one line of text high (Text2) in a style whose frame leaves less
@@ -93,11 +98,16 @@ QStringList ControlFontCandidates() {
     return candidates;
 }
 
+struct ControlFace {
+    QString Family;
+    bool DrawsJapanese;
+};
+
 // The family that draws the controls, found once; tells on stderr what to
 // install when neither the face nor a substitute is there.
-QString ControlFontFamily() {
+ControlFace FindControlFace() {
     if (std::optional<QString> installed = ResolveFontFamily(ControlFontCandidates())) {
-        return *installed;
+        return {*installed, true};
     }
     const QString face = ToQString(form::Form1Font.Face);
     const QString standIn = AnyJapaneseFamily();
@@ -105,7 +115,33 @@ QString ControlFontFamily() {
                                               : QStringLiteral("drawing with %1").arg(standIn);
     std::fprintf(stderr, "textdice: no Japanese gothic face is installed (%s); install the package %s\n",
                  qPrintable(drawing), SubstituteFontPackage);
-    return standIn.isEmpty() ? face : standIn;
+    return {standIn.isEmpty() ? face : standIn, !standIn.isEmpty()};
+}
+
+const ControlFace &TheControlFace() {
+    static const ControlFace face = FindControlFace();
+    return face;
+}
+
+// The object name of the line above the form that asks for a Japanese font.
+constexpr QLatin1StringView FontHintName("FontHint");
+
+// A menu launch shows no stderr: without Japanese glyphs the window itself says
+// what to install, above the form, which keeps its layout. In English, since
+// no installed font draws Japanese.
+QLabel *MakeFontHint(QWidget *form, int width) {
+    auto *hint = new QLabel(QStringLiteral("No installed font draws Japanese: install the package %1 "
+                                           "and start textdice again.")
+                                .arg(QLatin1String(SubstituteFontPackage)),
+                            form);
+    hint->setObjectName(FontHintName);
+    hint->setWordWrap(true);
+    hint->setMargin(hint->fontMetrics().height() / 3);
+    hint->setForegroundRole(QPalette::ToolTipText);
+    hint->setBackgroundRole(QPalette::ToolTipBase);
+    hint->setAutoFillBackground(true);
+    hint->setGeometry(0, 0, width, hint->heightForWidth(width));
+    return hint;
 }
 
 // The object name of the widget that carries answers to screen readers.
@@ -155,11 +191,40 @@ QString AnyJapaneseFamily() {
     return families.isEmpty() ? QString() : families.first();
 }
 
-QFont ControlFont() {
-    static const QString family = ControlFontFamily();
-    QFont font(family, form::Form1Font.PointSize);
+QFont ControlFont(int dpi) {
+    QFont font(TheControlFace().Family);
+    font.setPointSizeF(static_cast<double>(form::Form1Font.PointSize) * dpi / form::StandardDpi);
     font.setWeight(static_cast<QFont::Weight>(form::Form1Font.Weight));
     return font;
+}
+
+bool JapaneseFontMissing() { return !TheControlFace().DrawsJapanese; }
+
+int FormDpi() {
+    const QFont general = QApplication::font();
+    // A font sized in pixels is that many at 96 dpi, 72 points to the inch.
+    constexpr double PointsPerInch = 72;
+    const double points = general.pointSizeF() > 0 ? general.pointSizeF()
+                                                   : general.pixelSize() * PointsPerInch / form::StandardDpi;
+    return std::max(form::StandardDpi, qRound(form::StandardDpi * points / form::Form1Font.PointSize));
+}
+
+QIcon WindowIcon() {
+    QIcon pictures;
+    pictures.addPixmap(QPixmap(textdice_icon_16_xpm));
+    pictures.addPixmap(QPixmap(textdice_icon_xpm));
+    return QIcon::fromTheme(DesktopId, pictures);
+}
+
+QTranslator *InstallQtTranslations(const QLocale &locale) {
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 // The handlers keep the form design's names: the button's name followed by
@@ -198,16 +263,18 @@ Form1::Form1(QWidget *parent)
     QAccessible::installFactory(AccessibleForm1); // once: Qt ignores a factory it has
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ToQString(form::Form1Caption));
-    setWindowIcon(QIcon(QPixmap(textdice_icon_xpm)));
-    const form::PixelRect client = form::ClientRect();
-    setFixedSize(client.Width, client.Height);
+    setWindowIcon(WindowIcon());
+    const int dpi = FormDpi();
+    const form::PixelRect client = form::ClientRect(dpi);
+    const int top = JapaneseFontMissing() ? MakeFontHint(this, client.Width)->height() : 0;
+    setFixedSize(client.Width, top + client.Height);
 
     // Created in tab order, so that each widget's place in the chain is known
     // without looking it up.
     static_assert(EveryButtonWired(), "a command button of the form has no slot");
     QWidget *previous = nullptr;
     for (const form::Control *control : form::ControlsInTabOrder()) {
-        QWidget *widget = MakeControl(*control, this);
+        QWidget *widget = MakeControl(*control, this, dpi, top);
         if (control->Name == form::InputBoxName) {
             text1_ = qobject_cast<QLineEdit *>(widget);
         } else if (control->Name == form::OutputBoxName) {
@@ -234,6 +301,29 @@ Form1::Form1(QWidget *parent)
     announcer_->setObjectName(AnnouncerName);
     announcer_->setGeometry(0, 0, 0, 0);
     announcer_->hide();
+    ColourOutputBox();
+}
+
+void Form1::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange) {
+        ColourOutputBox();
+    }
+    QWidget::changeEvent(event);
+}
+
+// The table's colour where the palette's text reads on it, which the default
+// light palettes' black does; under a dark palette, a shade of it.
+void Form1::ColourOutputBox() {
+    const form::Control &output = form::ControlNamed(form::OutputBoxName);
+    if (text2_ == nullptr || !output.Background) {
+        return;
+    }
+    const form::BoxColours colours = form::ReadableBox(
+        *output.Background, ToRgb(palette().color(QPalette::Text)), ToRgb(palette().color(QPalette::Base)));
+    QPalette boxPalette = text2_->palette();
+    boxPalette.setColor(text2_->backgroundRole(), ToQColor(colours.Background));
+    boxPalette.setColor(text2_->foregroundRole(), ToQColor(colours.Text));
+    text2_->setPalette(boxPalette);
 }
 
 // Qt's buttons click on Enter only as a dialog's default button, and then on

@@ -6,6 +6,8 @@
 #include "form/session.h"
 
 #include <QFont>
+#include <QIcon>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,8 +18,27 @@
 #include <string_view>
 
 class QLineEdit;
+class QTranslator;
 
 namespace textdice::ui {
+
+// The program's name on the desktop: its desktop entry's and its icon's.
+inline constexpr QLatin1StringView DesktopId("invalid.textdice.textdice");
+
+// The dots per inch that the form is laid out at: the standard 96, or more in
+// proportion where the user's general font is larger than the form's own
+// (18 points against 9: twice the size). Qt's device pixel ratio scales the
+// result again for the screen.
+int FormDpi();
+
+// The window's icon: the installed theme's, in every size it has, or else the
+// program's own pictures.
+QIcon WindowIcon();
+
+// Qt's own texts (a text box's context menu, for one) in the language of
+// locale, from the translations installed with Qt. The translator belongs to
+// the application; none when Qt has no translation for that language.
+QTranslator *InstallQtTranslations(const QLocale &locale = QLocale());
 
 // The first of the candidate families that the system has; nothing when it
 // has none of them.
@@ -36,8 +57,12 @@ QString AnyJapaneseFamily();
 // rest of start-up's font work together. Without the face and its substitutes
 // any Japanese family stands in, and one line on stderr names the package to
 // install. Only the family is set, so characters that it lacks (beyond the BMP)
-// still come from Qt's fallback faces.
-QFont ControlFont();
+// still come from Qt's fallback faces. Its size follows the form's dpi.
+QFont ControlFont(int dpi = form::StandardDpi);
+
+// Whether no installed font draws Japanese, so that the form shows boxes for
+// its captions.
+bool JapaneseFontMissing();
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -48,6 +73,8 @@ public:
 protected:
     // Enter and keypad Enter press a focused button as Space does.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A new system palette recolours the output box.
+    void changeEvent(QEvent *event) override;
 
 private slots:
     void Command1_Click();
@@ -70,10 +97,13 @@ private:
     // answers.
     void Click(std::string_view name);
 
-    QLineEdit *text1_;      // input
-    QLineEdit *text2_;      // output
-    QWidget *announcer_;    // no size: each answer as a notification to screen readers
-    form::Session session_; // the program's one generator
+    // Text2's colours from the table's, kept readable under the form's palette.
+    void ColourOutputBox();
+
+    QLineEdit *text1_ = nullptr; // input
+    QLineEdit *text2_ = nullptr; // output
+    QWidget *announcer_;         // no size: each answer as a notification to screen readers
+    form::Session session_;      // the program's one generator
 };
 
 } // namespace textdice::ui
