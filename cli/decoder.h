@@ -3,6 +3,7 @@
 // name by the system's converter (iconv, or Windows' code pages).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,11 @@ private:
 
     bool passingOver_ = false;
 };
+
+// The encodings that --help names and the shell completions offer, as
+// people write them; --encoding takes any name the system knows besides.
+inline constexpr std::array<std::string_view, 9> OfferedEncodings{
+    "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-16", "UCS-2LE", "UCS-2BE", "CP932", "SHIFT_JIS", "EUC-JP"};
 
 // An encoding's name without case, hyphens or underscores, for comparing
 // names as people write them: "utf_16le" and "UTF-16LE" are both UTF16LE.

@@ -279,6 +279,46 @@ TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
     EXPECT_EQ(roller.ExitStatus(), 2);
 }
 
+// Each shell's completion offers every option, kind and encoding of the
+// program's own tables.
+TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
+    std::vector<std::string_view> words;
+    for (const OptionInfo &option : CommandLineOptions) {
+        words.push_back(option.Name);
+        if (!option.Short.empty()) {
+            words.push_back(option.Short);
+        }
+    }
+    for (const DiceKindInfo &kind : DiceKinds) {
+        words.push_back(kind.Caption);
+    }
+    words.insert(words.end(), OfferedEncodings.begin(), OfferedEncodings.end());
+    // fish names options without their dashes.
+    const auto spelt = [](std::string_view word, std::string_view file) {
+        if (!file.ends_with(".fish") || !word.starts_with('-')) {
+            return std::string(word);
+        }
+        return word.starts_with("--") ? "-l " + std::string(word.substr(2))
+                                      : "-s " + std::string(word.substr(1));
+    };
+    for (const std::string_view file : {"textdice-roll.bash", "_textdice-roll", "textdice-roll.fish"}) {
+        std::ifstream stream(std::filesystem::path(TEXTDICE_COMPLETIONS) / file);
+        const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(text.empty()) << file;
+        for (const std::string_view word : words) {
+            const std::string expected = spelt(word, file);
+            bool whole = false; // not merely the start of a longer word (UTF-16 in UTF-16LE)
+            for (std::size_t at = text.find(expected); at != std::string::npos && !whole;
+                 at = text.find(expected, at + 1)) {
+                const std::size_t after = at + expected.size();
+                whole = after == text.size() ||
+                        std::string_view(" '\"}[:),=\n").find(text[after]) != std::string_view::npos;
+            }
+            EXPECT_TRUE(whole) << file << " does not offer " << expected;
+        }
+    }
+}
+
 // The program's own runs need a POSIX shell, /dev/full and the like.
 #ifndef _WIN32
 
@@ -329,6 +369,12 @@ std::string Warning(int argument, std::string_view text, std::string_view before
            "' was rolled as a text; options go before " + std::string(before) + "\n";
 }
 
+const std::string Version = "textdice-roll (textdice) " TEXTDICE_VERSION "\n"
+                            "Copyright (C) 2026 the textdice authors\n"
+                            "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n";
+
 const std::string Utf32Refused =
     "textdice-roll: standard input is UTF-32 (it begins with UTF-32's byte order "
     "mark); convert it first: iconv -f UTF-32 -t UTF-8\n";
@@ -370,7 +416,13 @@ TEST_F(RollerProgram, CommandLines) {
           Warning(3, "--encoding", "the texts") + Warning(5, "--encoding=x", "the texts") +
               Warning(6, "--help", "the texts") + Warning(7, "--version", "the texts"),
           1}},
-        {"ROLL --seed -- -1234 --", "", {Lines({"247", TooShort}), Warning(4, "--", "the texts"), 1}},
+        // After an explicit --, however placed, no text is taken for an option.
+        {"ROLL --seed -- -1234 -- --seed", "", {Lines({"247", TooShort, "107"}), "", 1}},
+        {"ROLL 1D6 -- -h --help abcde",
+         "",
+         {Lines({TooShort, " 3, 6, 6, 6, 5, 3, 6, 5, 2, 6, 6, 6, 1, 2, 3, 3, 5, 1, 6, 2", Abcde1D6}), "", 1}},
+        {"ROLL -- 1d6 -- -x", "", {Lines({TooShort, TooShort}), "", 1}},
+        {"ROLL 1D6 abcde -V", "", {Lines({Abcde1D6, TooShort}), Warning(3, "-V"), 1}},
         {"ROLL --seed - abcde", "", {Lines({TooShort, "295"}), "", 1}}, // a lone - is a text
         {"ROLL 1d10 abcde", "", {Lines({Abcde1D10}), "", 0}},
         {"ROLL 2d6 abcde", "", {Lines({Abcde2D6}), "", 0}},
@@ -437,7 +489,11 @@ TEST_F(RollerProgram, CommandLines) {
         {"ROLL --seed", "\xFF\xFE\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
         {"ROLL 1D6", "\0\0\xFE\xFF\0\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n"s, {"", Utf32Refused, 2}},
         {"ROLL --encoding UTF-16 --seed", "\xFF\xFE\0\0a\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
-        {"ROLL --version", "", {"textdice-roll " TEXTDICE_VERSION "\n", "", 0}},
+        {"ROLL --version", "", {Version, "", 0}},
+        {"ROLL --seed -V abcde", "", {Version, "", 0}},
+        {"ROLL -h 1D6 | head -n 1",
+         "",
+         {std::string(UsageBlock.substr(0, UsageBlock.find('\n') + 1)), "", 0}},
         // Messages count the user's arguments. With output and errors in one
         // file or pipe, each follows its own line's answer.
         {"ROLL --seed abcde $'\\xff' abcde 2>&1",
@@ -484,6 +540,33 @@ TEST_F(RollerProgram, AClosedPipeEndsTheRun) {
     EXPECT_EQ(killed, (Outcome{"", "", 128 + SIGPIPE}));
     const Outcome failed = Shell("env --ignore-signal=PIPE ROLL 1D6 | head -c 1 >/dev/null", lines);
     EXPECT_EQ(failed, (Outcome{"", "textdice-roll: cannot write the results: Broken pipe\n", 2}));
+}
+
+// What bash's completion offers for a command line whose last word is being typed.
+TEST_F(RollerProgram, BashCompletesFromTheCommandLineSoFar) {
+    struct Case {
+        std::string words;
+        std::string offered;
+    };
+    const std::vector<Case> cases = {
+        {"1d", "1D6 1D10"},
+        {"2", "2D6"},
+        {"--encoding ucs", "UCS-2LE UCS-2BE"},
+        {"--encoding = utf-16", "UTF-16LE UTF-16BE UTF-16"},
+        {"--seed --encoding cp932 --", "--encoding --seed --help --version"},
+        {"-", "--encoding --seed --help -h --version -V"},
+        {"-- 1", "1D6 1D10"},
+        {"--seed abcde ''", ""}, // texts are the user's own
+        {"1D6 -- ''", ""},
+        {"-V ''", ""},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string("source '") + TEXTDICE_COMPLETIONS + "/textdice-roll.bash'\n" +
+                                   "COMP_WORDS=(textdice-roll " + c.words + ")\n" +
+                                   "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
+                                   "_textdice_roll\necho \"${COMPREPLY[*]}\"";
+        EXPECT_EQ(Shell(script), (Outcome{c.offered + "\n", "", 0})) << c.words;
+    }
 }
 
 TEST_F(RollerProgram, HelpIsOneUsageBlock) {
