@@ -20,6 +20,8 @@ public:
         std::size_t read = 0;    // bytes taken from the front of the piece
         std::size_t written = 0; // units put at the front of the buffer
         bool invalid = false;    // the bytes read end in a sequence that is not valid
+        // Where that sequence starts: the byte-line decoders tell.
+        std::size_t invalidAt = 0;
     };
 
     virtual ~Decoder() = default;
@@ -100,12 +102,17 @@ public:
     // that could move a terminal about escaped.
     [[nodiscard]] const std::string &Name() const { return name_; }
 
+    // Whether Open chose UTF-8 only because nothing was named and no mark
+    // said otherwise: the user may not know what the input is.
+    [[nodiscard]] bool Guessed() const { return guessed_; }
+
 private:
     enum class Form : std::uint8_t { Detect, Utf8, Utf16LE, Utf16BE, Utf16, System };
 
     Form form_ = Form::Detect;
     std::string name_ = "UTF-8";
     std::string systemName_; // the system converter's name, as given
+    bool guessed_ = false;
 };
 
 } // namespace textdice

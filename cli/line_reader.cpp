@@ -36,15 +36,19 @@ std::optional<LineReader::Line> LineReader::Next() {
         const std::u16string_view units(units_.data() + unitsAt_, unitsEnd_ - unitsAt_);
         const std::size_t newline = units.find(u'\n');
         if (newline != std::u16string_view::npos) {
-            line_.Add(units.substr(0, newline));
+            AddToLine(units.substr(0, newline));
             unitsAt_ += newline + 1;
             return Finish();
         }
-        line_.Add(units);
+        AddToLine(units);
         unitsAt_ = unitsEnd_ = 0;
         if (invalidAfterUnits_) {
             line_.MarkInvalid();
             invalidAfterUnits_ = false;
+        }
+        if (readsAsCp932AfterUnits_) {
+            line_.MarkReadsAsCp932();
+            readsAsCp932AfterUnits_ = false;
         }
     } while (Decode());
     if (ended_ && bytesAt_ != bytesEnd_) {
@@ -57,10 +61,35 @@ std::optional<LineReader::Line> LineReader::Next() {
     return std::nullopt;
 }
 
+void LineReader::AddToLine(std::u16string_view units) {
+    line_.Add(units);
+    // Looked for only in a piece that holds a NUL byte: memchr's pace, not a unit's.
+    if (nulInPiece_ && lookForNul_ && units.find(u'\0') != std::u16string_view::npos) {
+        line_.MarkHoldsNul();
+        lookForNul_ = false;
+    }
+}
+
+bool LineReader::ReadsAsCp932(std::size_t at) const {
+    // Enough of the line to tell, cut short only where a character may be.
+    constexpr std::size_t Enough = 256;
+    std::string_view rest(bytes_.data() + at, std::min(bytesEnd_ - at, Enough));
+    rest = rest.substr(0, rest.find('\n'));
+    std::string whyNot;
+    const auto cp932 = OpenSystemConverter("CP932", whyNot);
+    if (cp932 == nullptr) {
+        return false;
+    }
+    std::vector<char16_t> units(rest.size() + 1);
+    const Decoder::Step step = cp932->Decode(rest, units);
+    return !step.invalid && rest.size() - step.read < 2;
+}
+
 LineReader::Line LineReader::Finish() {
     finished_ = line_;
     line_ = LineText();
-    return {number_++, finished_.Valid() ? std::optional(finished_.Text()) : std::nullopt};
+    return {number_++, finished_.Valid() ? std::optional(finished_.Text()) : std::nullopt,
+            finished_.HoldsNul(), finished_.ReadsAsCp932()};
 }
 
 bool LineReader::Decode() {
@@ -69,9 +98,16 @@ bool LineReader::Decode() {
     }
     const Decoder::Step step =
         decoder_->Decode(std::span<const char>(bytes_).subspan(bytesAt_, bytesEnd_ - bytesAt_), units_);
+    if (step.invalid && lookForCp932_ && encoding_.Guessed()) {
+        lookForCp932_ = false;
+        readsAsCp932AfterUnits_ = ReadsAsCp932(bytesAt_ + step.invalidAt);
+    }
     bytesAt_ += step.read;
     unitsEnd_ = step.written;
     invalidAfterUnits_ = step.invalid;
+    if (step.read != 0 && step.written == 0) {
+        line_.MarkStarted();
+    }
     return step.read != 0 || step.written != 0 || step.invalid;
 }
 
@@ -99,6 +135,8 @@ bool LineReader::Read(ByteInput &in, std::string &whyNot) {
             return false;
         }
     }
+    nulInPiece_ = lookForNul_ && encoding_.Guessed() &&
+                  std::memchr(bytes_.data() + bytesAt_, 0, bytesEnd_ - bytesAt_) != nullptr;
     return true;
 }
 

@@ -24,6 +24,11 @@ public:
         std::size_t number = 0; // counted from 1
         // As much of the line as decides its answer; nothing when it is not valid.
         std::optional<std::u16string_view> text;
+        // Hints for input whose encoding was guessed, each given once a run:
+        // the line holds NUL bytes (UTF-16 or UTF-32 without a mark, most
+        // likely); it is not valid UTF-8 but reads as CP932.
+        bool holdsNul = false;
+        bool readsAsCp932 = false;
     };
 
     // The next line in what has been read: nothing when that holds no further
@@ -48,8 +53,14 @@ private:
     public:
         void Add(std::u16string_view units);
         void MarkInvalid() { valid_ = false; }
+        // Bytes of the line were read that gave no units (shift sequences).
+        void MarkStarted() { started_ = true; }
+        void MarkHoldsNul() { holdsNul_ = true; }
+        void MarkReadsAsCp932() { readsAsCp932_ = true; }
+        [[nodiscard]] bool HoldsNul() const { return holdsNul_; }
+        [[nodiscard]] bool ReadsAsCp932() const { return readsAsCp932_; }
 
-        [[nodiscard]] bool Started() const { return count_ != 0 || !valid_; }
+        [[nodiscard]] bool Started() const { return count_ != 0 || !valid_ || started_; }
         [[nodiscard]] bool Valid() const { return valid_; }
         // As much of the line, without its final CR, as decides the answer.
         [[nodiscard]] std::u16string_view Text() const;
@@ -60,7 +71,15 @@ private:
         std::size_t count_ = 0; // units kept; the line may have many more
         bool endsInCarriageReturn_ = false;
         bool valid_ = true;
+        bool started_ = false;
+        bool holdsNul_ = false;
+        bool readsAsCp932_ = false;
     };
+
+    // Adds units to the line being read.
+    void AddToLine(std::u16string_view units);
+    // Whether the invalid bytes from bytes_[at] to the line's end read as CP932.
+    [[nodiscard]] bool ReadsAsCp932(std::size_t at) const;
 
     // Decodes the next bytes read into units; false when none can be yet.
     bool Decode();
@@ -74,11 +93,16 @@ private:
     std::vector<char16_t> units_;
     std::size_t unitsAt_ = 0; // units_[unitsAt_, unitsEnd_) are decoded but not yet in a line
     std::size_t unitsEnd_ = 0;
-    bool invalidAfterUnits_ = false; // the units decoded end in an invalid sequence
+    bool invalidAfterUnits_ = false;      // the units decoded end in an invalid sequence
+    bool readsAsCp932AfterUnits_ = false; // ... which reads as CP932
     LineText line_;
     LineText finished_;
     std::size_t number_ = 1;
     bool ended_ = false;
+    // The hints above: still to be looked for, and the piece read holds a NUL byte.
+    bool lookForNul_ = true;
+    bool lookForCp932_ = true;
+    bool nulInPiece_ = false;
 };
 
 } // namespace textdice

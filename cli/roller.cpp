@@ -54,10 +54,9 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
 }
 
 void Roller::Report(std::string_view message) {
-    messages_.append("textdice-roll: ").append(message).push_back('\n');
-    if (order_ == MessageOrder::AfterItsAnswer) {
-        Flush();
-    }
+    // In one file, the message goes out with the answers, right after its own.
+    std::string &to = order_ == MessageOrder::AfterItsAnswer ? answers_ : messages_;
+    to.append("textdice-roll: ").append(message).push_back('\n');
 }
 
 void Roller::RollArgument(std::string_view text, std::size_t argument) {
@@ -88,8 +87,15 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     for (;;) {
         while (const auto line = reader.Next()) {
             Answer(line->text);
+            const std::string where = "line " + std::to_string(line->number);
             if (!line->text) {
-                Report("line " + std::to_string(line->number) + ": not valid " + reader.EncodingName());
+                Report(where + ": not valid " + reader.EncodingName() +
+                       (line->readsAsCp932 ? " (it reads as CP932: --encoding CP932)" : ""));
+            }
+            if (line->holdsNul) {
+                Report("warning: " + where +
+                       " holds NUL bytes, read as UTF-8 text: name the encoding with --encoding if it is "
+                       "UTF-16 or UTF-32 without a byte order mark");
             }
             if (!FlushWhenFull()) {
                 return;

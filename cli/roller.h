@@ -25,8 +25,9 @@ enum class MessageOrder : std::uint8_t {
     // Gathered and written after the answers they follow: for output and
     // errors that go to different files.
     Batched,
-    // Each written at once after its line's answer: for output and errors
-    // that share one file (2>&1), where that order is all the reader sees.
+    // Each put right after its line's answer and written with the answers,
+    // through out: for output and errors that share one file (2>&1), where
+    // that order is all the reader sees.
     AfterItsAnswer,
 };
 

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "cli/roller.h"
+#include "cli/shown.h"
 
 #include <gtest/gtest.h>
 #include <utf8.h>
@@ -146,6 +147,34 @@ TEST(RollerLines, AnswersDoNotDependOnHowTheInputIsCut) {
          "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\r\n\x82\nabcde\n\x82",
          {Lines({"290", "", "295", ""}),
           "textdice-roll: line 2: not valid CP932\ntextdice-roll: line 4: not valid CP932\n", 2}},
+        // An LF ends a line in any shift state, and the next starts afresh;
+        // a line of shift sequences alone is an empty line.
+        {{"--encoding", "ISO-2022-KR", "--seed"},
+         "abcde\n\016\nvwxyz\nqq\377qq\n",
+         {Lines({"295", TooShort, "100", ""}), "textdice-roll: line 4: not valid ISO-2022-KR\n", 2}},
+        {{"--encoding", "ISO-2022-JP", "--seed"},
+         "\033$B$\"$$$&$($*\nabcde\n\033$B",
+         {Lines({"290", "295", TooShort}), "", 1}},
+        {{"--encoding", "ISO-2022-CN", "--seed"}, "abcde\n\033$)A", {Lines({"295", TooShort}), "", 1}},
+        // A CR at the very end of the input is dropped, as one before an LF.
+        {{"--seed"}, "abcd\r\nabcd\r", {Lines({TooShort, TooShort}), "", 1}},
+        // Input whose encoding was guessed gets a hint, once.
+        {{"--seed"},
+         "abcde\n\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n\x82\xA0\xFF\n",
+         {Lines({"295", "", ""}),
+          "textdice-roll: line 2: not valid UTF-8 (it reads as CP932: --encoding CP932)\n"
+          "textdice-roll: line 3: not valid UTF-8\n",
+          2}},
+        {{"--seed"}, "ab\xFF\n", {"\n", "textdice-roll: line 1: not valid UTF-8\n", 2}}, // not CP932
+        {{"--encoding", "UTF-8", "--seed"},
+         "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n",
+         {"\n", "textdice-roll: line 1: not valid UTF-8\n", 2}},
+        {{"--seed"},
+         "abcde\na\0b\0c\0d\0e\0\n\0\0\0\0\0\n"s,
+         {Lines({"295", "294", "0"}),
+          "textdice-roll: warning: line 2 holds NUL bytes, read as UTF-8 text: name the encoding with "
+          "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
+          0}},
         {{"--encoding", "EUC-JP", "1D6"},
          "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n\xA4\n",
          {Lines({" 3, 1, 4, 5, 3, 4, 4, 5, 3, 1, 5, 1, 3, 3, 5, 4, 6, 4, 2, 6", ""}),
@@ -238,19 +267,25 @@ TEST(RollerLines, MessagesFollowTheirAnswersInOneFile) {
     }
 }
 
-// In two files the messages are gathered: a bad line costs no write of its own.
-TEST(RollerLines, MessagesAreGatheredWhenErrorsGoElsewhere) {
+// A bad line costs no write of its own, whether its message goes to another
+// file or into the output right after its answer.
+TEST(RollerLines, MessagesAreWrittenInBatches) {
     std::string input;
     for (int i = 0; i < 2000; ++i) {
         input.append("\xFF\nabcde\n");
     }
-    TextInput in(input);
-    TextOutput out;
-    TextOutput err;
-    Roller roller(DiceKind::OneD6, out, err);
-    roller.RollLines(in, InputEncoding());
-    EXPECT_TRUE(err.text.ends_with("textdice-roll: line 3999: not valid UTF-8\n")) << err.text.size();
-    EXPECT_LT(out.writes + err.writes, 10U);
+    for (const MessageOrder order : {MessageOrder::Batched, MessageOrder::AfterItsAnswer}) {
+        TextInput in(input);
+        TextOutput out;
+        TextOutput separate;
+        TextOutput &err = order == MessageOrder::Batched ? separate : out;
+        Roller roller(DiceKind::OneD6, out, err, order);
+        roller.RollLines(in, InputEncoding());
+        const std::string last = "textdice-roll: line 3999: not valid UTF-8\n";
+        EXPECT_TRUE(err.text.ends_with(order == MessageOrder::Batched ? last : last + Lines({Abcde1D6})))
+            << err.text.size();
+        EXPECT_LT(out.writes + separate.writes, 10U);
+    }
 }
 
 TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
@@ -316,6 +351,29 @@ TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
             }
             EXPECT_TRUE(whole) << file << " does not offer " << expected;
         }
+    }
+}
+
+// Echoed names keep what prints as itself and escape, byte by byte, what
+// moves the terminal about, reorders the text around it or hides itself.
+TEST(Shown, EscapesWhatMovesReordersOrHidesText) {
+    struct Case {
+        std::string_view argument;
+        std::string_view shown;
+    };
+    const std::vector<Case> cases = {
+        {"abc \x7e", "abc ~"},
+        {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},                                               // C0, DEL
+        {"\u0080\u009f\u00a0\u00ac\u00ad", "\\xc2\\x80\\xc2\\x9f\u00a0\u00ac\\xc2\\xad"}, // C1, soft hyphen
+        {"\u061c\u200e\u200f", "\\xd8\\x9c\\xe2\\x80\\x8e\\xe2\\x80\\x8f"}, // Bidi_Control marks
+        {"\u202a\u202e\u2066\u2069", "\\xe2\\x80\\xaa\\xe2\\x80\\xae\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
+        {"\u2027\u2028\u2029\u2030", "\u2027\\xe2\\x80\\xa8\\xe2\\x80\\xa9\u2030"}, // separators
+        {"\u200a\u200b\u2064\u2065\ufeff", "\u200a\\xe2\\x80\\x8b\\xe2\\x81\\xa4\u2065\\xef\\xbb\\xbf"},
+        {"\U000E0001\U000E0041\U000E0100", "\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\x81\U000E0100"}, // tags
+        {"あ\U0001F3B2\xff\xe3\x81", "あ\U0001F3B2\\xff\\xe3\\x81"},                              // not UTF-8
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Shown(c.argument), c.shown) << c.shown;
     }
 }
 
@@ -481,6 +539,21 @@ TEST_F(RollerProgram, CommandLines) {
         {"ROLL --encoding unicodelittle --seed", "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
         {"ROLL --encoding UCS-2BE --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
         {"ROLL --encoding UNICODEBIG --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        // UCS-2 and UNICODE alone are UTF-16: the mark's byte order, else big-endian.
+        {"ROLL --encoding UCS-2 --seed",
+         "\xFF\xFE"
+         "a\0b\0c\0d\0e\0\n\0"s,
+         {"295\n", "", 0}},
+        {"ROLL --encoding ucs2 --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        {"ROLL --encoding UNICODE --seed", "\xFE\xFF\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        {"ROLL --encoding csUnicode --seed",
+         "\xFF\xFE"
+         "a\0b\0c\0d\0e\0\n\0"s,
+         {"295\n", "", 0}},
+        {"ROLL --encoding CP65001 --seed",
+         "\xEF\xBB\xBF"
+         "abcde\n",
+         {"295\n", "", 0}},
         // A name echoed in each line's message is escaped as well.
         {"ROLL --encoding $'CP932//\\e[31m\\nX' --seed",
          "\xFF\nabcde\n",
