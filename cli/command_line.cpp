@@ -184,6 +184,7 @@ SpeltOption OptionSpeltAs(std::string_view argument) {
 
 struct Options {
     bool seed = false;
+    AnswerForm form = AnswerForm::Plain;
     InputEncoding encoding;
     std::optional<DiceKind> kind;
     std::span<const std::string> texts;
@@ -232,6 +233,9 @@ std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::s
             return Request::Version;
         case OptionId::Seed:
             options.seed = true;
+            break;
+        case OptionId::Json:
+            options.form = AnswerForm::Json;
             break;
         case OptionId::Encoding: {
             std::string whyNot;
@@ -289,7 +293,7 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
         return FailureStatus;
     }
     const auto &options = std::get<Options>(parsed);
-    Roller roller(options.kind, out, err, order);
+    Roller roller(options.kind, out, err, order, options.form);
     if (options.texts.empty()) {
         roller.RollLines(in, options.encoding);
         return roller.ExitStatus();

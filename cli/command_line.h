@@ -13,7 +13,7 @@
 
 namespace textdice {
 
-enum class OptionId : std::uint8_t { Encoding, Seed, Help, Version };
+enum class OptionId : std::uint8_t { Encoding, Json, Seed, Help, Version };
 
 // What an option does to the usage: a modifier goes in brackets before KIND,
 // --seed takes KIND's place, and a request is answered alone.
@@ -30,8 +30,10 @@ struct OptionInfo {
 
 // Every option, in the order that --help lists them: the parser, the usage,
 // the help and the test of the shell completions all read this table.
-inline constexpr std::array<OptionInfo, 4> CommandLineOptions{{
+inline constexpr std::array<OptionInfo, 5> CommandLineOptions{{
     {OptionId::Encoding, OptionRole::Modifier, "--encoding", "", "NAME", "read standard input in NAME"},
+    {OptionId::Json, OptionRole::Modifier, "--json", "", "",
+     "print one JSON object for each text or line (JSON Lines)"},
     {OptionId::Seed, OptionRole::InsteadOfKind, "--seed", "", "",
      "print each text's seed (-495 to 495) instead of rolling"},
     {OptionId::Help, OptionRole::Request, "--help", "-h", "", "print this help and exit"},

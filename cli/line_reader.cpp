@@ -63,6 +63,9 @@ std::optional<LineReader::Line> LineReader::Next() {
 
 void LineReader::AddToLine(std::u16string_view units) {
     line_.Add(units);
+    if (echo_ && line_.Valid()) { // up to the first sequence that is not valid
+        echo_(units);
+    }
     // Looked for only in a piece that holds a NUL byte: memchr's pace, not a unit's.
     if (nulInPiece_ && lookForNul_ && units.find(u'\0') != std::u16string_view::npos) {
         line_.MarkHoldsNul();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ public:
     bool Read(ByteInput &in, std::string &whyNot);
 
     [[nodiscard]] bool Ended() const { return ended_; }
+
+    // Hands each line's units to echo as they are decoded, before Next gives
+    // the line (whose final CR echo is given too): a caller that shows lines
+    // whole does so in constant memory, however long they are. A line that is
+    // not valid is echoed up to its first sequence that is not.
+    void EchoTo(std::function<void(std::u16string_view)> echo) { echo_ = std::move(echo); }
 
     // The encoding's name for messages (once input is read, the one its byte order mark chose).
     [[nodiscard]] const std::string &EncodingName() const { return encoding_.Name(); }
@@ -103,6 +110,7 @@ private:
     bool lookForNul_ = true;
     bool lookForCp932_ = true;
     bool nulInPiece_ = false;
+    std::function<void(std::u16string_view)> echo_;
 };
 
 } // namespace textdice

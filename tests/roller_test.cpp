@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/json.h"
 #include "cli/roller.h"
 #include "cli/shown.h"
 
@@ -354,6 +355,107 @@ TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
     }
 }
 
+// --json: one object a line, the text echoed whole, whatever the pieces
+// the input comes in.
+TEST(RollerJson, OneObjectForEachLineOrText) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        Outcome expected;
+    };
+    const std::string results1D6 =
+        R"("results": [1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5])";
+    const std::vector<Case> cases = {
+        {{"--json", "1D6"},
+         "abcde\r\nab\n\nab\xFF\xFE"
+         "cd\nabcde\r\r\n\"\\\t\x01\x7F\xE2\x80\xA8\xE2\x80\xA9\xF0\x9F\x8E\xB2\nabcde\r",
+         {Lines(
+              {R"({"text": "abcde", "kind": "1D6", "seed": 295, )" + results1D6 + "}",
+               R"({"text": "ab", "line": 2, "error": "文字列は５文字以上必要です。"})",
+               R"({"text": "", "line": 3, "error": "文字列は５文字以上必要です。"})",
+               // A line that is not valid shows what came before its first bad byte.
+               R"({"text": "ab", "line": 4, "error": "not valid UTF-8"})",
+               R"({"text": "abcde\r", "kind": "1D6", "seed": 295, )" + results1D6 + "}",
+               R"({"text": "\"\\\t\u0001)"
+               "\x7F"
+               R"(\u2028\u2029🎲", "kind": "1D6", "seed": 163, "results": [4, 1, 6, 1, 2, 1, 1, 3, 6, 6, 1, 1, 6, 4, 2, 1, 5, 2, 1, 2]})",
+               R"({"text": "abcde", "kind": "1D6", "seed": 295, )" + results1D6 + "}"}),
+          "", 2}},
+        {{"--json", "--encoding", "UTF-16LE", "--seed"},
+         Utf16Bytes(Utf16("abcde\n") + u'\xDC00' + Utf16("abc\n\U0001F3B2xyz"), false),
+         {Lines({R"({"text": "abcde", "seed": 295})",
+                 R"({"text": "", "line": 2, "error": "not valid UTF-16LE"})",
+                 R"({"text": "🎲xyz", "seed": -87})"}),
+          "", 2}},
+        {{"--json", "2d6", "abcde", "ab",
+          "a\xFF"
+          "bcde"},
+         "",
+         {Lines(
+              {R"({"text": "abcde", "kind": "2D6", "seed": 295, "results": [4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10]})",
+               R"({"text": "ab", "argument": 4, "error": "文字列は５文字以上必要です。"})",
+               R"({"text": "a", "argument": 5, "error": "not valid UTF-8"})"}),
+          "", 2}},
+        // A hint for the encoding goes with the object; a warning still to stderr.
+        {{"--json", "--seed"},
+         "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\na\0b\0c\0d\0e\0\n"s,
+         {Lines(
+              {R"j({"text": "", "line": 1, "error": "not valid UTF-8 (it reads as CP932: --encoding CP932)"})j",
+               R"({"text": "a\u0000b\u0000c\u0000d\u0000e\u0000", "seed": 294})"}),
+          "textdice-roll: warning: line 2 holds NUL bytes, read as UTF-8 text: name the encoding with "
+          "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
+          2}},
+    };
+    for (const Case &c : cases) {
+        for (const std::size_t pieceSize :
+             {std::string::npos, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+            EXPECT_EQ(RunInProcess(c.arguments, c.input, pieceSize), c.expected)
+                << c.arguments.back() << " in pieces of " << pieceSize;
+        }
+    }
+}
+
+// Surrogates however the text is cut: a pair whole, a lone one escaped.
+TEST(RollerJson, SurrogatesAcrossPieces) {
+    struct Case {
+        std::vector<std::u16string> pieces;
+        std::string json;
+    };
+    const std::vector<Case> cases = {
+        {{u"a\xD83C", u"\xDFB2"
+                      u"b"},
+         "a🎲b"},
+        {{u"\xD83C", u"", u"\xDFB2"}, "🎲"},
+        {{u"a\xD83C", u"b"}, "a\\ud83cb"},
+        {{u"\xDFB2\xD83C"}, "\\udfb2\\ud83c"},
+        {{u"\xD83C\xD83C\xDFB2"}, "\\ud83c🎲"},
+        {{u"\x1F\x20\x7F\x80\u2027\uFFFF"}, "\\u001f \x7F\u0080\u2027\uFFFF"},
+    };
+    for (const Case &c : cases) {
+        std::string out;
+        JsonString string;
+        for (const std::u16string &piece : c.pieces) {
+            string.Append(out, piece);
+        }
+        string.Finish(out);
+        EXPECT_EQ(out, c.json);
+    }
+}
+
+// However long a line, its echo goes out as it is read, not held in memory.
+TEST(RollerJson, AVeryLongLineIsEchoedAsItIsRead) {
+    const std::string line = "abcde" + std::string(std::size_t{4} << 20U, 'x');
+    TextInput in(line + "\n");
+    TextOutput out;
+    TextOutput err;
+    std::size_t outputAtLastRead = 0;
+    in.onRead = [&] { outputAtLastRead = out.text.size(); };
+    Roller roller(std::nullopt, out, err, MessageOrder::Batched, AnswerForm::Json);
+    roller.RollLines(in, InputEncoding());
+    EXPECT_EQ(out.text, R"({"text": ")" + line + R"(", "seed": 295})" + "\n");
+    EXPECT_GT(outputAtLastRead, line.size() - std::size_t{128} * 1024);
+}
+
 // Echoed names keep what prints as itself and escape, byte by byte, what
 // moves the terminal about, reorders the text around it or hides itself.
 TEST(Shown, EscapesWhatMovesReordersOrHidesText) {
@@ -413,8 +515,8 @@ private:
     std::filesystem::path folder_;
 };
 
-constexpr std::string_view UsageBlock = "usage: textdice-roll [--encoding NAME] KIND [TEXT...]\n"
-                                        "       textdice-roll [--encoding NAME] --seed [TEXT...]\n"
+constexpr std::string_view UsageBlock = "usage: textdice-roll [--encoding NAME] [--json] KIND [TEXT...]\n"
+                                        "       textdice-roll [--encoding NAME] [--json] --seed [TEXT...]\n"
                                         "       textdice-roll --help | --version\n";
 
 // As GNU tools do: the message and where to look, not the usage block.
@@ -626,8 +728,8 @@ TEST_F(RollerProgram, BashCompletesFromTheCommandLineSoFar) {
         {"2", "2D6"},
         {"--encoding ucs", "UCS-2LE UCS-2BE"},
         {"--encoding = utf-16", "UTF-16LE UTF-16BE UTF-16"},
-        {"--seed --encoding cp932 --", "--encoding --seed --help --version"},
-        {"-", "--encoding --seed --help -h --version -V"},
+        {"--seed --encoding cp932 --", "--encoding --json --seed --help --version"},
+        {"-", "--encoding --json --seed --help -h --version -V"},
         {"-- 1", "1D6 1D10"},
         {"--seed abcde ''", ""}, // texts are the user's own
         {"1D6 -- ''", ""},
@@ -639,6 +741,36 @@ TEST_F(RollerProgram, BashCompletesFromTheCommandLineSoFar) {
                                    "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
                                    "_textdice_roll\necho \"${COMPREPLY[*]}\"";
         EXPECT_EQ(Shell(script), (Outcome{c.offered + "\n", "", 0})) << c.words;
+    }
+}
+
+// Whatever the bytes, each line of input gets one line of output, and each
+// is a JSON object that a strict parser takes.
+TEST_F(RollerProgram, JsonLinesAreValidForAnyInput) {
+    constexpr std::string_view Bytes{"\0\x01\x1F \"\\\r\x7F\x80\xA0\xC3\xD8\xDC\xE2\xED\xF0\xFF", 16};
+    constexpr int LineCount = 3000;
+    // Lines of random bytes (no LF among them), of whole units of size unit.
+    const auto randomLines = [&](std::size_t unit) {
+        std::string input;
+        std::uint32_t x = 12345;
+        for (int line = 0; line < LineCount; ++line) {
+            x = x * 1103515245U + 12345U;
+            for (std::uint32_t i = unit * (x >> 27U); i != 0; --i) {
+                x = x * 1103515245U + 12345U;
+                input.push_back((x >> 30U) == 0 ? static_cast<char>('a' + (x >> 20U) % 26)
+                                                : Bytes[(x >> 16U) % Bytes.size()]);
+            }
+            input.append(unit == 1 ? "\n" : "\n\0"s);
+        }
+        return input;
+    };
+    const std::string check = "python3 -c 'import json, sys\n"
+                              "objects = [json.loads(line) for line in sys.stdin.buffer]\n"
+                              "print(len(objects), all(\"text\" in o for o in objects))'";
+    for (const std::string_view encoding : {"UTF-8", "UTF-16LE", "CP932", "ISO-2022-JP"}) {
+        const Outcome run = Shell("ROLL --json --encoding " + std::string(encoding) + " 1D10 | " + check,
+                                  randomLines(encoding == "UTF-16LE" ? 2 : 1));
+        EXPECT_EQ(run.out, std::to_string(LineCount) + " True\n") << encoding << ": " << run.err;
     }
 }
 

@@ -3,7 +3,7 @@
 # rest are the user's own texts and nothing is offered.
 _textdice_roll() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local kinds='1D6 2D6 1D10' options='--encoding --seed --help -h --version -V'
+    local kinds='1D6 2D6 1D10' options='--encoding --json --seed --help -h --version -V'
     local encodings='UTF-8 UTF-16LE UTF-16BE UTF-16 UCS-2LE UCS-2BE CP932 SHIFT_JIS EUC-JP'
     local i word seed=0 ended=0
     COMPREPLY=()

@@ -48,6 +48,7 @@ end
 complete -c textdice-roll -f
 complete -c textdice-roll -n __textdice_roll_in_options -l encoding -x \
     -a 'UTF-8 UTF-16LE UTF-16BE UTF-16 UCS-2LE UCS-2BE CP932 SHIFT_JIS EUC-JP' -d 'Read standard input in this encoding'
+complete -c textdice-roll -n __textdice_roll_in_options -l json -d 'Print one JSON object for each text or line'
 complete -c textdice-roll -n __textdice_roll_in_options -l seed -d "Print each text's seed instead of rolling"
 complete -c textdice-roll -n __textdice_roll_in_options -s h -l help -d 'Print the usage and exit'
 complete -c textdice-roll -n __textdice_roll_in_options -s V -l version -d 'Print the version and exit'
