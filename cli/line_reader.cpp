@@ -19,7 +19,7 @@ void LineReader::LineText::Add(std::u16string_view units) {
     }
     const std::size_t kept = std::min(units.size(), first_.size() - count_);
     std::copy_n(units.begin(), kept, first_.begin() + static_cast<std::ptrdiff_t>(count_));
-    count_ += kept;
+    count_ = static_cast<std::uint8_t>(count_ + kept);
     endsInCarriageReturn_ = units.back() == u'\r';
 }
 
@@ -45,10 +45,10 @@ std::optional<LineReader::Line> LineReader::Next() {
         if (invalidAfterUnits_) {
             line_.MarkInvalid();
             invalidAfterUnits_ = false;
-        }
-        if (readsAsCp932AfterUnits_) {
-            line_.MarkReadsAsCp932();
-            readsAsCp932AfterUnits_ = false;
+            if (readsAsCp932AfterUnits_) {
+                line_.MarkReadsAsCp932();
+                readsAsCp932AfterUnits_ = false;
+            }
         }
     } while (Decode());
     if (ended_ && bytesAt_ != bytesEnd_) {
@@ -63,13 +63,20 @@ std::optional<LineReader::Line> LineReader::Next() {
 
 void LineReader::AddToLine(std::u16string_view units) {
     line_.Add(units);
+    if (watching_) [[unlikely]] {
+        Watch(units);
+    }
+}
+
+void LineReader::Watch(std::u16string_view units) {
     if (echo_ && line_.Valid()) { // up to the first sequence that is not valid
         echo_(units);
     }
     // Looked for only in a piece that holds a NUL byte: memchr's pace, not a unit's.
-    if (nulInPiece_ && lookForNul_ && units.find(u'\0') != std::u16string_view::npos) {
+    if (nulInPiece_ && units.find(u'\0') != std::u16string_view::npos) {
         line_.MarkHoldsNul();
-        lookForNul_ = false;
+        lookForNul_ = nulInPiece_ = false;
+        watching_ = static_cast<bool>(echo_);
     }
 }
 
@@ -91,8 +98,7 @@ bool LineReader::ReadsAsCp932(std::size_t at) const {
 LineReader::Line LineReader::Finish() {
     finished_ = line_;
     line_ = LineText();
-    return {number_++, finished_.Valid() ? std::optional(finished_.Text()) : std::nullopt,
-            finished_.HoldsNul(), finished_.ReadsAsCp932()};
+    return {number_++, finished_.Valid() ? std::optional(finished_.Text()) : std::nullopt};
 }
 
 bool LineReader::Decode() {
@@ -138,8 +144,12 @@ bool LineReader::Read(ByteInput &in, std::string &whyNot) {
             return false;
         }
     }
-    nulInPiece_ = lookForNul_ && encoding_.Guessed() &&
-                  std::memchr(bytes_.data() + bytesAt_, 0, bytesEnd_ - bytesAt_) != nullptr;
+    // UTF-16 or UTF-32 without a mark shows its NUL bytes from the start:
+    // they are looked for in the input's first piece's worth.
+    lookForNul_ = lookForNul_ && encoding_.Guessed() && bytesBeforeThisRead_ < PieceSize;
+    bytesBeforeThisRead_ += read.size;
+    nulInPiece_ = lookForNul_ && std::memchr(bytes_.data() + bytesAt_, 0, bytesEnd_ - bytesAt_) != nullptr;
+    watching_ = nulInPiece_ || static_cast<bool>(echo_);
     return true;
 }
 

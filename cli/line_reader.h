@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,11 +26,6 @@ public:
         std::size_t number = 0; // counted from 1
         // As much of the line as decides its answer; nothing when it is not valid.
         std::optional<std::u16string_view> text;
-        // Hints for input whose encoding was guessed, each given once a run:
-        // the line holds NUL bytes (UTF-16 or UTF-32 without a mark, most
-        // likely); it is not valid UTF-8 but reads as CP932.
-        bool holdsNul = false;
-        bool readsAsCp932 = false;
     };
 
     // The next line in what has been read: nothing when that holds no further
@@ -43,11 +39,21 @@ public:
 
     [[nodiscard]] bool Ended() const { return ended_; }
 
+    // Hints about the line that Next gave last, for input whose encoding was
+    // guessed, each given once a run: the line holds NUL bytes (UTF-16 or
+    // UTF-32 without a mark, most likely); it is not valid UTF-8 but reads as
+    // CP932.
+    [[nodiscard]] bool HoldsNul() const { return finished_.HoldsNul(); }
+    [[nodiscard]] bool ReadsAsCp932() const { return finished_.ReadsAsCp932(); }
+
     // Hands each line's units to echo as they are decoded, before Next gives
     // the line (whose final CR echo is given too): a caller that shows lines
     // whole does so in constant memory, however long they are. A line that is
     // not valid is echoed up to its first sequence that is not.
-    void EchoTo(std::function<void(std::u16string_view)> echo) { echo_ = std::move(echo); }
+    void EchoTo(std::function<void(std::u16string_view)> echo) {
+        echo_ = std::move(echo);
+        watching_ = true;
+    }
 
     // The encoding's name for messages (once input is read, the one its byte order mark chose).
     [[nodiscard]] const std::string &EncodingName() const { return encoding_.Name(); }
@@ -64,18 +70,18 @@ private:
         void MarkStarted() { started_ = true; }
         void MarkHoldsNul() { holdsNul_ = true; }
         void MarkReadsAsCp932() { readsAsCp932_ = true; }
-        [[nodiscard]] bool HoldsNul() const { return holdsNul_; }
-        [[nodiscard]] bool ReadsAsCp932() const { return readsAsCp932_; }
 
         [[nodiscard]] bool Started() const { return count_ != 0 || !valid_ || started_; }
         [[nodiscard]] bool Valid() const { return valid_; }
+        [[nodiscard]] bool HoldsNul() const { return holdsNul_; }
+        [[nodiscard]] bool ReadsAsCp932() const { return readsAsCp932_; }
         // As much of the line, without its final CR, as decides the answer.
         [[nodiscard]] std::u16string_view Text() const;
 
     private:
         // One unit past the seed's, to tell a final CR from a fifth unit.
         std::array<char16_t, SeedUnitCount + 1> first_{};
-        std::size_t count_ = 0; // units kept; the line may have many more
+        std::uint8_t count_ = 0; // units kept, at most first_.size(); the line may have many more
         bool endsInCarriageReturn_ = false;
         bool valid_ = true;
         bool started_ = false;
@@ -83,8 +89,10 @@ private:
         bool readsAsCp932_ = false;
     };
 
-    // Adds units to the line being read.
+    // Adds units to the line being read; Watch, when they are echoed or may
+    // hold a NUL, off the usual path.
     void AddToLine(std::u16string_view units);
+    void Watch(std::u16string_view units);
     // Whether the invalid bytes from bytes_[at] to the line's end read as CP932.
     [[nodiscard]] bool ReadsAsCp932(std::size_t at) const;
 
@@ -110,7 +118,9 @@ private:
     bool lookForNul_ = true;
     bool lookForCp932_ = true;
     bool nulInPiece_ = false;
+    std::size_t bytesBeforeThisRead_ = 0;
     std::function<void(std::u16string_view)> echo_;
+    bool watching_ = false; // echo_ is set, or nulInPiece_
 };
 
 } // namespace textdice

@@ -1,6 +1,5 @@
 #include "cli/roller.h"
 
-#include "cli/line_reader.h"
 #include "cli/utf8.h"
 
 #include <algorithm>
@@ -25,40 +24,37 @@ Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, M
     }
 }
 
-std::string_view Roller::AnswerWithSeed(TextSeed seed, std::u16string_view text) {
+void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
     KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
-    if (kept.size == 0) {
-        kept.offset = static_cast<std::uint32_t>(answerText_.size());
-        const auto number = [this](int value) {
-            std::array<char, 8> digits{};
-            answerText_.append(digits.data(),
-                               std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
-        };
-        const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
-        if (form_ == AnswerForm::Json) {
-            if (kind_) {
-                answerText_.append(", \"kind\": \"").append(InfoOf(*kind_).Caption).append("\"");
-            }
-            answerText_.append(", \"seed\": ");
-            number(seed);
-            if (list) {
-                answerText_.append(", \"results\": [");
-                for (std::size_t i = 0; i < list->size(); ++i) {
-                    answerText_.append(i == 0 ? "" : ", ");
-                    number((*list)[i]);
-                }
-                answerText_.append("]");
-            }
-            answerText_.append("}");
-        } else if (list) {
-            answerText_.append(RenderRollList(*list));
-        } else {
-            number(seed);
+    kept.offset = static_cast<std::uint32_t>(answerText_.size());
+    const auto number = [this](int value) {
+        std::array<char, 8> digits{};
+        answerText_.append(digits.data(),
+                           std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+    };
+    const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
+    if (form_ == AnswerForm::Json) {
+        if (kind_) {
+            answerText_.append(", \"kind\": \"").append(InfoOf(*kind_).Caption).append("\"");
         }
-        answerText_.push_back('\n');
-        kept.size = static_cast<std::uint32_t>(answerText_.size() - kept.offset);
+        answerText_.append(", \"seed\": ");
+        number(seed);
+        if (list) {
+            answerText_.append(", \"results\": [");
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                answerText_.append(i == 0 ? "" : ", ");
+                number((*list)[i]);
+            }
+            answerText_.append("]");
+        }
+        answerText_.append("}");
+    } else if (list) {
+        answerText_.append(RenderRollList(*list));
+    } else {
+        number(seed);
     }
-    return std::string_view(answerText_).substr(kept.offset, kept.size);
+    answerText_.push_back('\n');
+    kept.size = static_cast<std::uint32_t>(answerText_.size() - kept.offset);
 }
 
 void Roller::Echo(std::u16string_view units) {
@@ -166,23 +162,10 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     }
     for (;;) {
         while (const auto line = reader.Next()) {
-            std::string error;
-            if (!line->text) {
-                error = "not valid " + reader.EncodingName() +
-                        (line->readsAsCp932 ? " (it reads as CP932: --encoding CP932)" : "");
-            }
-            if (json) {
-                AnswerInJson(line->text, "line", line->number, error);
-            } else {
+            if (line->text && !json && !reader.HoldsNul()) [[likely]] {
                 Answer(line->text);
-                if (!line->text) {
-                    Report("line " + std::to_string(line->number) + ": " + error);
-                }
-            }
-            if (line->holdsNul) {
-                Report("warning: line " + std::to_string(line->number) +
-                       " holds NUL bytes, read as UTF-8 text: name the encoding with --encoding if it is "
-                       "UTF-16 or UTF-32 without a byte order mark");
+            } else {
+                AnswerUnusualLine(*line, reader);
             }
             if (!FlushWhenFull()) {
                 return;
@@ -198,6 +181,29 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
         }
     }
     Flush();
+}
+
+void Roller::AnswerUnusualLine(const LineReader::Line &line, const LineReader &reader) {
+    std::string error;
+    if (!line.text) {
+        error.append("not valid ").append(reader.EncodingName());
+        if (reader.ReadsAsCp932()) {
+            error.append(" (it reads as CP932: --encoding CP932)");
+        }
+    }
+    if (form_ == AnswerForm::Json) {
+        AnswerInJson(line.text, "line", line.number, error);
+    } else {
+        Answer(line.text);
+        if (!line.text) {
+            Report("line " + std::to_string(line.number) + ": " + error);
+        }
+    }
+    if (reader.HoldsNul()) {
+        Report("warning: line " + std::to_string(line.number) +
+               " holds NUL bytes, read as UTF-8 text: name the encoding with --encoding if it is UTF-16 or "
+               "UTF-32 without a byte order mark");
+    }
 }
 
 bool Roller::FlushWhenFull() {

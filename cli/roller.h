@@ -6,6 +6,7 @@
 #include "cli/byte_stream.h"
 #include "cli/decoder.h"
 #include "cli/json.h"
+#include "cli/line_reader.h"
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 
@@ -71,13 +72,24 @@ private:
     void Answer(std::optional<std::u16string_view> text);
     // The answer, LF included, for a text with this seed: made once per run.
     // In JSON, what follows the text: its kind, seed and results.
-    std::string_view AnswerWithSeed(TextSeed seed, std::u16string_view text);
+    std::string_view AnswerWithSeed(TextSeed seed, std::u16string_view text) {
+        const KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
+        if (kept.size == 0) [[unlikely]] {
+            MakeAnswer(seed, text);
+        }
+        return std::string_view(answerText_).substr(kept.offset, kept.size);
+    }
+    // Kept out of line: the answers are made 991 times at most, and looked up on every line.
+    [[gnu::noinline]] void MakeAnswer(TextSeed seed, std::u16string_view text);
     // JSON: the text's units, in as many pieces as it comes in (a final CR
     // waits, as it is dropped at the line's end); then the rest of the
     // object. where is "line" or "argument", counted from 1; error is empty
     // for a valid text.
     void Echo(std::u16string_view units);
     void OpenObject();
+    // A line that is not valid, holds NUL bytes, or is answered in JSON: off
+    // the path that most lines take.
+    [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Line &line, const LineReader &reader);
     void AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
                       std::string_view error);
     // Writes the answers gathered so far, then the messages about them. False
