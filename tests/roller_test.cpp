@@ -2,6 +2,7 @@
 #include "cli/json.h"
 #include "cli/roller.h"
 #include "cli/shown.h"
+#include "cli/utf8.h"
 
 #include <gtest/gtest.h>
 #include <utf8.h>
@@ -454,6 +455,51 @@ TEST(RollerJson, AVeryLongLineIsEchoedAsItIsRead) {
     roller.RollLines(in, InputEncoding());
     EXPECT_EQ(out.text, R"({"text": ")" + line + R"(", "seed": 295})" + "\n");
     EXPECT_GT(outputAtLastRead, line.size() - std::size_t{128} * 1024);
+}
+
+// The roller's own UTF-8 decoder and encoder against utfcpp: every scalar
+// value both ways, and every sequence of two and three bytes, and of four
+// with the bytes that bound each range, judged alike.
+TEST(Utf8, AgreesWithUtfcppEverywhere) {
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            continue;
+        }
+        std::string theirs;
+        utf8::append(code, std::back_inserter(theirs));
+        std::string ours;
+        AppendUtf8(ours, code);
+        ASSERT_EQ(ours, theirs) << std::hex << static_cast<std::uint32_t>(code);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(ours.data());
+        const Utf8Character decoded = NextUtf8Character(bytes, bytes + ours.size());
+        ASSERT_EQ(static_cast<std::uint32_t>(decoded.code), static_cast<std::uint32_t>(code))
+            << std::hex << static_cast<std::uint32_t>(code);
+        ASSERT_EQ(decoded.size, ours.size()) << std::hex << static_cast<std::uint32_t>(code);
+    }
+    const auto agree = [](const std::string &sequence) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(sequence.data());
+        const Utf8Character ours = NextUtf8Character(bytes, bytes + sequence.size());
+        const char *const theirs = utf8::find_invalid(sequence.data(), sequence.data() + sequence.size());
+        // utfcpp: the first character is whole when the first invalid byte lies past it.
+        const auto wholeForThem = static_cast<std::size_t>(theirs - sequence.data());
+        return ours.size == 0 ? wholeForThem == 0 : wholeForThem >= ours.size;
+    };
+    constexpr std::array<unsigned char, 6> Bounds{0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
+    for (unsigned first = 0x80; first <= 0xFF; ++first) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (unsigned third = 0; third <= 0xFF; ++third) {
+                const std::string sequence{static_cast<char>(first), static_cast<char>(second),
+                                           static_cast<char>(third)};
+                ASSERT_TRUE(agree(sequence.substr(0, 2))) << std::hex << first << ' ' << second;
+                ASSERT_TRUE(agree(sequence)) << std::hex << first << ' ' << second << ' ' << third;
+                if (first >= 0xF0 && (third == 0x80 || third == 0xBF)) {
+                    for (const unsigned char fourth : Bounds) {
+                        ASSERT_TRUE(agree(sequence + static_cast<char>(fourth)));
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Echoed names keep what prints as itself and escape, byte by byte, what
