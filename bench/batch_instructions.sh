@@ -32,7 +32,7 @@ instructions() { # instructions "[OPTION] KIND" INPUT
     grep -o 'Collected : [0-9]*' "$work/log" | grep -o '[0-9]*$'
 }
 
-echo "$("$roller" --version), $(grep -m1 "^CMAKE_CXX_COMPILER:" "$ROOT/build-$preset/CMakeCache.txt" | cut -d= -f2), $lines lines"
+echo "$("$roller" --version | head -n 1), $(grep -m1 "^CMAKE_CXX_COMPILER:" "$ROOT/build-$preset/CMakeCache.txt" | cut -d= -f2), $lines lines"
 printf '%-12s %12s\n' kind "instr/line"
 for kind in 1D6 2D6 1D10 --seed "--json 1D6" "--json --seed"; do
     full=$(instructions "$kind" "$work/input.txt")
