@@ -88,7 +88,7 @@ ReadResult FileInput::Read(std::span<char> buffer) {
     return ReadOnce(buffer);
 }
 
-ReadResult FileInput::ReadOnce(std::span<char> buffer) {
+ReadResult FileInput::ReadOnce(std::span<char> buffer) const {
     for (;;) {
         const long count = ReadSome(descriptor_, buffer.data(), buffer.size());
         if (count >= 0) {

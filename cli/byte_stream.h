@@ -57,7 +57,7 @@ public:
     ReadResult Read(std::span<char> buffer) override;
 
 private:
-    ReadResult ReadOnce(std::span<char> buffer);
+    ReadResult ReadOnce(std::span<char> buffer) const;
 
     int descriptor_;
 #ifdef _WIN32

@@ -42,8 +42,7 @@ void Escape(std::string &out, char16_t unit) {
 } // namespace
 
 void JsonString::Append(std::string &out, std::u16string_view units) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
+    for (const char16_t unit : units) {
         if (waiting_ != 0) {
             const char16_t high = waiting_;
             waiting_ = 0;

@@ -81,9 +81,11 @@ void LineReader::Watch(std::u16string_view units) {
 }
 
 bool LineReader::ReadsAsCp932(std::size_t at) const {
-    // Enough of the line to tell, cut short only where a character may be.
-    constexpr std::size_t Enough = 256;
-    std::string_view rest(bytes_.data() + at, std::min(bytesEnd_ - at, Enough));
+    // The bytes that the UTF-8 decoder has surely seen when it finds one not
+    // valid (a sequence's worth, or up to the LF), so that the answer does not
+    // depend on how the input is cut: two characters of CP932.
+    constexpr std::size_t Window = 4;
+    std::string_view rest(bytes_.data() + at, std::min(bytesEnd_ - at, Window));
     rest = rest.substr(0, rest.find('\n'));
     std::string whyNot;
     const auto cp932 = OpenSystemConverter("CP932", whyNot);

@@ -35,7 +35,7 @@ void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
     const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
     if (form_ == AnswerForm::Json) {
         if (kind_) {
-            answerText_.append(", \"kind\": \"").append(InfoOf(*kind_).Caption).append("\"");
+            answerText_.append(R"(, "kind": ")").append(InfoOf(*kind_).Caption).append("\"");
         }
         answerText_.append(", \"seed\": ");
         number(seed);
@@ -71,7 +71,7 @@ void Roller::Echo(std::u16string_view units) {
 
 void Roller::OpenObject() {
     if (!echoing_) {
-        answers_.append("{\"text\": \"");
+        answers_.append(R"({"text": ")");
         echoing_ = true;
     }
 }
@@ -93,7 +93,7 @@ void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_v
         answers_.append(AnswerWithSeed(*seed, *text));
     } else {
         answers_.append(", \"").append(where).append("\": ").append(std::to_string(number));
-        answers_.append(", \"error\": \"").append(text ? tooShortLine_ : error).append("\"}\n");
+        answers_.append(R"(, "error": ")").append(text ? tooShortLine_ : error).append("\"}\n");
     }
     worst_ = std::max(worst_, outcome);
 }

@@ -177,6 +177,15 @@ TEST(RollerLines, AnswersDoNotDependOnHowTheInputIsCut) {
           "textdice-roll: warning: line 2 holds NUL bytes, read as UTF-8 text: name the encoding with "
           "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
           0}},
+        // A bad line that holds NUL bytes gets both messages, once each.
+        {{"--seed"},
+         "\0a\0b\xFF"
+         "c\nab\n"s,
+         {Lines({"", TooShort}),
+          "textdice-roll: line 1: not valid UTF-8\n"
+          "textdice-roll: warning: line 1 holds NUL bytes, read as UTF-8 text: name the encoding with "
+          "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
+          2}},
         {{"--encoding", "EUC-JP", "1D6"},
          "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n\xA4\n",
          {Lines({" 3, 1, 4, 5, 3, 4, 4, 5, 3, 1, 5, 1, 3, 3, 5, 4, 6, 4, 2, 6", ""}),
@@ -377,9 +386,8 @@ TEST(RollerJson, OneObjectForEachLineOrText) {
                // A line that is not valid shows what came before its first bad byte.
                R"({"text": "ab", "line": 4, "error": "not valid UTF-8"})",
                R"({"text": "abcde\r", "kind": "1D6", "seed": 295, )" + results1D6 + "}",
-               R"({"text": "\"\\\t\u0001)"
-               "\x7F"
-               R"(\u2028\u2029🎲", "kind": "1D6", "seed": 163, "results": [4, 1, 6, 1, 2, 1, 1, 3, 6, 6, 1, 1, 6, 4, 2, 1, 5, 2, 1, 2]})",
+               R"({"text": "\"\\\t\u0001)" + std::string("\x7F") +
+                   R"(\u2028\u2029🎲", "kind": "1D6", "seed": 163, "results": [4, 1, 6, 1, 2, 1, 1, 3, 6, 6, 1, 1, 6, 4, 2, 1, 5, 2, 1, 2]})",
                R"({"text": "abcde", "kind": "1D6", "seed": 295, )" + results1D6 + "}"}),
           "", 2}},
         {{"--json", "--encoding", "UTF-16LE", "--seed"},
@@ -388,9 +396,7 @@ TEST(RollerJson, OneObjectForEachLineOrText) {
                  R"({"text": "", "line": 2, "error": "not valid UTF-16LE"})",
                  R"({"text": "🎲xyz", "seed": -87})"}),
           "", 2}},
-        {{"--json", "2d6", "abcde", "ab",
-          "a\xFF"
-          "bcde"},
+        {{"--json", "2d6", "abcde", "ab", std::string("a\xFF") + "bcde"},
          "",
          {Lines(
               {R"({"text": "abcde", "kind": "2D6", "seed": 295, "results": [4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10]})",
@@ -511,14 +517,23 @@ TEST(Shown, EscapesWhatMovesReordersOrHidesText) {
     };
     const std::vector<Case> cases = {
         {"abc \x7e", "abc ~"},
-        {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},                                               // C0, DEL
-        {"\u0080\u009f\u00a0\u00ac\u00ad", "\\xc2\\x80\\xc2\\x9f\u00a0\u00ac\\xc2\\xad"}, // C1, soft hyphen
-        {"\u061c\u200e\u200f", "\\xd8\\x9c\\xe2\\x80\\x8e\\xe2\\x80\\x8f"}, // Bidi_Control marks
-        {"\u202a\u202e\u2066\u2069", "\\xe2\\x80\\xaa\\xe2\\x80\\xae\\xe2\\x81\\xa6\\xe2\\x81\\xa9"},
-        {"\u2027\u2028\u2029\u2030", "\u2027\\xe2\\x80\\xa8\\xe2\\x80\\xa9\u2030"}, // separators
-        {"\u200a\u200b\u2064\u2065\ufeff", "\u200a\\xe2\\x80\\x8b\\xe2\\x81\\xa4\u2065\\xef\\xbb\\xbf"},
-        {"\U000E0001\U000E0041\U000E0100", "\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\x81\U000E0100"}, // tags
-        {"あ\U0001F3B2\xff\xe3\x81", "あ\U0001F3B2\\xff\\xe3\\x81"},                              // not UTF-8
+        {"\x1b[31m\x7f", R"(\x1b[31m\x7f)"}, // C0, DEL
+        {"\u0080\u009f\u00a0\u00ac\u00ad", R"(\xc2\x80\xc2\x9f)"
+                                           "\u00a0\u00ac"
+                                           R"(\xc2\xad)"},             // C1, soft hyphen
+        {"\u061c\u200e\u200f", R"(\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f)"}, // Bidi_Control marks
+        {"\u202a\u202e\u2066\u2069", R"(\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9)"},
+        {"\u2027\u2028\u2029\u2030", "\u2027"
+                                     R"(\xe2\x80\xa8\xe2\x80\xa9)"
+                                     "\u2030"}, // separators
+        {"\u200a\u200b\u2064\u2065\ufeff", "\u200a"
+                                           R"(\xe2\x80\x8b\xe2\x81\xa4)"
+                                           "\u2065"
+                                           R"(\xef\xbb\xbf)"},
+        {"\U000E0001\U000E0041\U000E0100", R"(\xf3\xa0\x80\x81\xf3\xa0\x81\x81)"
+                                           "\U000E0100"}, // tags
+        {"あ\U0001F3B2\xff\xe3\x81", "あ\U0001F3B2"
+                                     R"(\xff\xe3\x81)"}, // not UTF-8
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Shown(c.argument), c.shown) << c.shown;
