@@ -516,7 +516,7 @@ TEST(Shown, EscapesWhatMovesReordersOrHidesText) {
         std::string_view shown;
     };
     const std::vector<Case> cases = {
-        {"abc \x7e", "abc ~"},
+        {"abc ~", "abc ~"},
         {"\x1b[31m\x7f", R"(\x1b[31m\x7f)"}, // C0, DEL
         {"\u0080\u009f\u00a0\u00ac\u00ad", R"(\xc2\x80\xc2\x9f)"
                                            "\u00a0\u00ac"
