@@ -466,7 +466,7 @@ TEST(RollerJson, AVeryLongLineIsEchoedAsItIsRead) {
 // The roller's own UTF-8 decoder and encoder against utfcpp: every scalar
 // value both ways, and every sequence of two and three bytes, and of four
 // with the bytes that bound each range, judged alike.
-TEST(Utf8, AgreesWithUtfcppEverywhere) {
+TEST(RollerUtf8, AgreesWithUtfcppEverywhere) {
     for (char32_t code = 0; code <= 0x10FFFF; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF) {
             continue;
@@ -510,7 +510,7 @@ TEST(Utf8, AgreesWithUtfcppEverywhere) {
 
 // Echoed names keep what prints as itself and escape, byte by byte, what
 // moves the terminal about, reorders the text around it or hides itself.
-TEST(Shown, EscapesWhatMovesReordersOrHidesText) {
+TEST(RollerShown, EscapesWhatMovesReordersOrHidesText) {
     struct Case {
         std::string_view argument;
         std::string_view shown;
