@@ -49,7 +49,10 @@ long WriteOnce(int descriptor, const char *data, std::size_t size) {
 FileInput::FileInput(int descriptor) : descriptor_(Binary(descriptor)) {
 #ifdef _WIN32
     DWORD mode = 0;
-    console_ = GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &mode) != 0;
+    // The C library hands the descriptor's handle over as an integer.
+    const auto handle =
+        reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); // NOLINT(performance-no-int-to-ptr)
+    console_ = GetConsoleMode(handle, &mode) != 0;
 #endif
 }
 
