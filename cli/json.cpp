@@ -47,7 +47,7 @@ void JsonString::Append(std::string &out, std::u16string_view units) {
             const char16_t high = waiting_;
             waiting_ = 0;
             if (IsLowSurrogate(unit)) {
-                AppendUtf8(out, 0x10000 + ((char32_t{high} - 0xD800) << 10U) + (unit - 0xDC00));
+                AppendUtf8(out, 0x10000U + ((char32_t{high} - 0xD800U) << 10U) + (char32_t{unit} - 0xDC00U));
                 continue;
             }
             Escape(out, high);

@@ -14,6 +14,7 @@ namespace {
 // separators, and every format character (Unicode 15.1's Cf, which holds
 // the Bidi_Control set: the marks, embeddings, overrides and isolates).
 struct CodeRange {
+    // cppcheck-suppress unusedStructMember ; read through the range that lower_bound finds
     char32_t first;
     char32_t last;
 };

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -335,9 +336,7 @@ TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
             words.push_back(option.Short);
         }
     }
-    for (const DiceKindInfo &kind : DiceKinds) {
-        words.push_back(kind.Caption);
-    }
+    std::ranges::transform(DiceKinds, std::back_inserter(words), &DiceKindInfo::Caption);
     words.insert(words.end(), OfferedEncodings.begin(), OfferedEncodings.end());
     // fish names options without their dashes.
     const auto spelt = [](std::string_view word, std::string_view file) {
