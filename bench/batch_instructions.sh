@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Instructions per input line of textdice-roll's batch mode, per kind and for
-# --seed, counted by callgrind: a run on 100,000 lines minus a run on empty
+# Instructions per input line of textdice-roll's batch mode, per kind, for
+# --seed and for --json, counted by callgrind: a run on 100,000 lines minus a run on empty
 # input, divided by 100,000.
 # Usage: bench/batch_instructions.sh [roller | roller-clang]   (the preset: g++ or clang, Release)
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
@@ -25,15 +25,17 @@ awk -v n="$lines" 'BEGIN {
 }' >"$work/input.txt"
 : >"$work/empty.txt"
 
-instructions() { # instructions KIND INPUT
-    valgrind --tool=callgrind --callgrind-out-file="$work/out" "$roller" "$1" <"$2" >/dev/null 2>"$work/log"
+instructions() { # instructions "[OPTION] KIND" INPUT
+    local arguments
+    read -ra arguments <<<"$1"
+    valgrind --tool=callgrind --callgrind-out-file="$work/out" "$roller" "${arguments[@]}" <"$2" >/dev/null 2>"$work/log"
     grep -o 'Collected : [0-9]*' "$work/log" | grep -o '[0-9]*$'
 }
 
-echo "$("$roller" --version), $(grep -m1 "^CMAKE_CXX_COMPILER:" "$ROOT/build-$preset/CMakeCache.txt" | cut -d= -f2), $lines lines"
-printf '%-6s %12s\n' kind "instr/line"
-for kind in 1D6 2D6 1D10 --seed; do
+echo "$("$roller" --version | head -n 1), $(grep -m1 "^CMAKE_CXX_COMPILER:" "$ROOT/build-$preset/CMakeCache.txt" | cut -d= -f2), $lines lines"
+printf '%-12s %12s\n' kind "instr/line"
+for kind in 1D6 2D6 1D10 --seed "--json 1D6" "--json --seed"; do
     full=$(instructions "$kind" "$work/input.txt")
     empty=$(instructions "$kind" "$work/empty.txt")
-    printf '%-6s %12d\n' "$kind" $(((full - empty) / lines))
+    printf '%-12s %12d\n' "$kind" $(((full - empty) / lines))
 done

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@ int Binary(int descriptor) {
     return descriptor;
 }
 
-long ReadOnce(int descriptor, char *data, std::size_t size) {
+long ReadSome(int descriptor, char *data, std::size_t size) {
 #ifdef _WIN32
     return ::_read(descriptor, data, static_cast<unsigned>(std::min(size, MaxTransfer)));
 #else
@@ -44,13 +46,54 @@ long WriteOnce(int descriptor, const char *data, std::size_t size) {
 
 } // namespace
 
-FileInput::FileInput(int descriptor) : descriptor_(Binary(descriptor)) {}
+FileInput::FileInput(int descriptor) : descriptor_(Binary(descriptor)) {
+#ifdef _WIN32
+    DWORD mode = 0;
+    // The C library hands the descriptor's handle over as an integer.
+    const auto handle =
+        reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); // NOLINT(performance-no-int-to-ptr)
+    console_ = GetConsoleMode(handle, &mode) != 0;
+#endif
+}
 
 FileOutput::FileOutput(int descriptor) : descriptor_(Binary(descriptor)) {}
 
 ReadResult FileInput::Read(std::span<char> buffer) {
+#ifdef _WIN32
+    if (console_) {
+        if (ended_) {
+            return {};
+        }
+        ReadResult result = ReadOnce(buffer);
+        const std::string_view read(buffer.data(), result.size);
+        bool lineStart = atLineStart_;
+        for (std::size_t start = 0; start < read.size();) {
+            const std::size_t end = read.find('\n', start);
+            const std::string_view line =
+                read.substr(start, end == std::string_view::npos ? end : end - start);
+            if (lineStart && (line == "\x1A" || line == "\x1A\r")) {
+                ended_ = true;
+                result.size = start; // the lines before it, if any
+                return result;
+            }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            start = end + 1;
+            lineStart = true;
+        }
+        if (!read.empty()) {
+            atLineStart_ = read.back() == '\n';
+        }
+        return result;
+    }
+#endif
+    return ReadOnce(buffer);
+}
+
+ReadResult FileInput::ReadOnce(std::span<char> buffer) const {
     for (;;) {
-        const long count = ReadOnce(descriptor_, buffer.data(), buffer.size());
+        const long count = ReadSome(descriptor_, buffer.data(), buffer.size());
         if (count >= 0) {
             return {static_cast<std::size_t>(count), {}};
         }

@@ -46,13 +46,25 @@ protected:
 // An open file descriptor (0, 1 or 2), read and written without a buffer of
 // its own: the roller gathers its output and writes it in large pieces. Bytes
 // pass unchanged, also on Windows (no CR LF for LF, no end of input at ^Z).
+//
+// On Windows, input typed at a console ends at a line that is only Ctrl+Z,
+// as in every Windows console program: the console hands over a line at a
+// time, and the byte 0x1A arrives as itself because the stream is binary. A
+// file or pipe keeps it as data.
 class FileInput final : public ByteInput {
 public:
     explicit FileInput(int descriptor);
     ReadResult Read(std::span<char> buffer) override;
 
 private:
+    ReadResult ReadOnce(std::span<char> buffer) const;
+
     int descriptor_;
+#ifdef _WIN32
+    bool console_ = false;
+    bool atLineStart_ = true;
+    bool ended_ = false;
+#endif
 };
 
 class FileOutput final : public ByteOutput {

@@ -15,56 +15,136 @@ namespace {
 
 constexpr int FailureStatus = 2; // a usage error, bad input, or a failed read or write
 
-constexpr std::string_view Usage = "usage: textdice-roll [--encoding NAME] KIND [TEXT...]\n"
-                                   "       textdice-roll [--encoding NAME] --seed [TEXT...]\n"
-                                   "       textdice-roll --help | --version\n";
+#ifdef _WIN32
+constexpr std::string_view WindowsHelp = "/?"; // the command prompt's habit
+constexpr std::string_view OtherEncodings = "or another name that Windows knows, or CPnnnn";
+#else
+constexpr std::string_view OtherEncodings = "or another name that iconv knows (iconv -l)";
+#endif
 
-constexpr std::string_view Help =
-    "\n"
-    "Rolls twenty dice results from each TEXT, or from each line of standard input\n"
-    "when no TEXT is given, and prints one line for each: the line that the window\n"
-    "shows for that text. KIND is 1D6, 2D6 or 1D10, in either case. The first five\n"
-    "characters of a text decide its results: the same text always gives the same\n"
-    "line. A text shorter than five characters gets the too-short message.\n"
-    "\n"
-    "Options come first; the first argument that is not an option ends them, and\n"
-    "every argument after KIND is a TEXT, whatever it begins with (a TEXT spelt as\n"
-    "an option gets a warning). -- ends the options too, for a first TEXT that\n"
-    "begins with - when there is no KIND:\n"
+// "1D6, 2D6 or 1D10", from the engine's table.
+std::string KindNames() {
+    std::string names;
+    for (std::size_t i = 0; i < DiceKinds.size(); ++i) {
+        names.append(i == 0 ? "" : i + 1 == DiceKinds.size() ? " or " : ", ").append(DiceKinds[i].Caption);
+    }
+    return names;
+}
+
+std::string UsageText() {
+    std::string modifiers;
+    std::string instead;
+    std::string requests;
+    for (const OptionInfo &option : CommandLineOptions) {
+        switch (option.Role) {
+        case OptionRole::Modifier:
+            modifiers.append("[").append(option.Name);
+            if (!option.Argument.empty()) {
+                modifiers.append(" ").append(option.Argument);
+            }
+            modifiers.append("] ");
+            break;
+        case OptionRole::InsteadOfKind:
+            instead = option.Name;
+            break;
+        case OptionRole::Request:
+            requests.append(requests.empty() ? "" : " | ").append(option.Name);
+            break;
+        }
+    }
+    return "usage: textdice-roll " + modifiers + "KIND [TEXT...]\n" + "       textdice-roll " + modifiers +
+           instead + " [TEXT...]\n" + "       textdice-roll " + requests + "\n";
+}
+
+// The option list of --help: "  -h, --help         print this help".
+std::string OptionList() {
+    constexpr std::size_t Column = 23;
+    constexpr std::size_t Width = 79;
+    std::string list;
+    for (const OptionInfo &option : CommandLineOptions) {
+        std::string names = "  ";
+        names.append(option.Short.empty() ? "    " : std::string(option.Short).append(", "))
+            .append(option.Name);
+        if (!option.Argument.empty()) {
+            names.append(" ").append(option.Argument);
+        }
+        list.append(names).append(Column - std::min(Column - 1, names.size()), ' ').append(option.Summary);
+        if (option.Id == OptionId::Encoding) {
+            list.append(":");
+            std::size_t room = 0; // left on the line
+            const auto word = [&](std::string_view text) {
+                if (text.size() + 1 > room) {
+                    list.append("\n").append(Column, ' ');
+                    room = Width - Column;
+                } else {
+                    list.push_back(' ');
+                    --room;
+                }
+                list.append(text);
+                room -= text.size();
+            };
+            for (const std::string_view name : OfferedEncodings) {
+                word(std::string(name).append(","));
+            }
+            for (std::string_view rest = OtherEncodings; !rest.empty();) {
+                const std::size_t blank = std::min(rest.find(' '), rest.size());
+                word(rest.substr(0, blank));
+                rest.remove_prefix(std::min(blank + 1, rest.size()));
+            }
+        }
+        list.push_back('\n');
+    }
+    return list;
+}
+
+std::string HelpText() {
+    return UsageText() +
+           "\n"
+           "Rolls twenty dice results from each TEXT, or from each line of standard input\n"
+           "when no TEXT is given, and prints one line for each: the line that the window\n"
+           "shows for that text. KIND is " +
+           KindNames() +
+           ", in either case. The first five\n"
+           "characters of a text decide its results: the same text always gives the same\n"
+           "line. A text shorter than five characters gets the too-short message.\n"
+           "\n"
+           "Options come first; the first argument that is not an option ends them, and\n"
+           "every argument after KIND is a TEXT, whatever it begins with (a TEXT spelt as\n"
+           "an option gets a warning). -- ends the options too, before or right after\n"
+           "KIND, or before a first TEXT that begins with - when there is no KIND:\n"
 #ifdef _WIN32
-    "textdice-roll --seed -- \"-_-;;\"\n" // the command prompt keeps single quotes
+           "textdice-roll --seed -- \"-_-;;\"\n" // the command prompt keeps single quotes
 #else
-    "textdice-roll --seed -- '-_-;;'\n"
+           "textdice-roll --seed -- '-_-;;'\n"
 #endif
-    "A lone - is a TEXT like any other, not standard input.\n"
-    "\n"
-    "  --seed           print each text's seed (-495 to 495) instead of rolling\n"
-    "  --encoding NAME  read standard input in NAME: UTF-8 (the default), UTF-16LE,\n"
-    "                   UTF-16BE, UTF-16, UCS-2LE, UCS-2BE, CP932 (Shift_JIS),\n"
+           "A lone - is a TEXT like any other, not standard input.\n"
+           "\n" +
+           OptionList() +
+           "\n"
+           "Standard input: lines end at LF; a CR before it, or at the very end of the\n"
+           "input, is dropped. Without --encoding, a byte order mark at the start chooses\n"
+           "UTF-8, UTF-16LE or UTF-16BE; UTF-16 named without a mark is read big-endian.\n"
 #ifdef _WIN32
-    "                   EUC-JP, or another name that Windows knows, such as\n"
-    "                   ISO-8859-1, or CPnnnn for code page nnnn\n"
+           "UTF-32 is refused (save it as UTF-8 first). A line that is not valid in the\n"
 #else
-    "                   EUC-JP, or another name that the system's converter knows\n"
-    "                   (iconv -l)\n"
+           "UTF-32 is refused (convert it with iconv). A line that is not valid in the\n"
 #endif
-    "  --help           print this help\n"
-    "  --version        print the version\n"
-    "\n"
-    "Standard input: lines end at LF, and a CR before it is dropped. Without\n"
-    "--encoding, a byte order mark at the start chooses UTF-8, UTF-16LE or UTF-16BE;\n"
-#ifdef _WIN32
-    "UTF-32 is refused (save it as UTF-8 first). A line that is not valid in the\n"
-#else
-    "UTF-32 is refused (convert it with iconv). A line that is not valid in the\n"
-#endif
-    "encoding gets an empty output line and a message on standard error, so output\n"
-    "stays line for line with input; when both go to one file or pipe (2>&1), each\n"
-    "message follows its line's answer. Lines may be of any length. Output is UTF-8;\n"
-    "TEXT arguments are read as UTF-8.\n"
-    "\n"
-    "Exit status: 0 every text rolled; 1 a text was too short; 2 a text or line was\n"
-    "not valid, a usage error, or standard input or output failed.\n";
+           "encoding gets an empty output line and a message on standard error, so output\n"
+           "stays line for line with input; when both go to one file or pipe (2>&1), each\n"
+           "message follows its line's answer. Lines may be of any length. Output is UTF-8;\n"
+           "TEXT arguments are read as UTF-8.\n"
+           "\n"
+           "Exit status: 0 every text rolled; 1 a text was too short; 2 a text or line was\n"
+           "not valid, a usage error, or standard input or output failed.\n";
+}
+
+// As GNU programs print it.
+constexpr std::string_view VersionText =
+    "textdice-roll (textdice) " TEXTDICE_VERSION "\n"
+    "Copyright (C) 2026 the textdice authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -78,19 +158,38 @@ std::optional<DiceKind> DiceKindFromName(std::string_view name) {
     return info != DiceKinds.end() ? std::optional(info->Kind) : std::nullopt;
 }
 
-// Whether a text is spelt as one of the options (or is --): a script author
-// who put it after KIND meant an option, though it is rolled as a text.
-bool LooksLikeAnOption(std::string_view text) {
-    return text == "--" || text == "--seed" || text == "--help" || text == "--version" ||
-           text == "--encoding" || text.starts_with("--encoding=");
+// The option that an argument spells, with the value of --name=VALUE.
+struct SpeltOption {
+    const OptionInfo *option = nullptr;
+    std::optional<std::string_view> value;
+};
+
+SpeltOption OptionSpeltAs(std::string_view argument) {
+#ifdef _WIN32
+    if (argument == WindowsHelp) {
+        return {&*std::ranges::find(CommandLineOptions, OptionId::Help, &OptionInfo::Id), std::nullopt};
+    }
+#endif
+    for (const OptionInfo &option : CommandLineOptions) {
+        if (argument == option.Name || (!option.Short.empty() && argument == option.Short)) {
+            return {&option, std::nullopt};
+        }
+        if (!option.Argument.empty() && argument.starts_with(option.Name) &&
+            argument.substr(option.Name.size()).starts_with('=')) {
+            return {&option, argument.substr(option.Name.size() + 1)};
+        }
+    }
+    return {};
 }
 
 struct Options {
     bool seed = false;
+    AnswerForm form = AnswerForm::Plain;
     InputEncoding encoding;
     std::optional<DiceKind> kind;
     std::span<const std::string> texts;
     std::size_t firstText = 0; // texts[0] is this argument, counted from 1
+    bool ended = false;        // an explicit -- ended the options: no text is taken for one
 };
 
 enum class Request : std::uint8_t { Help, Version };
@@ -106,55 +205,63 @@ std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::s
     while (next < arguments.size()) {
         const std::string_view argument = arguments[next];
         if (argument == "--") {
+            options.ended = true;
             ++next;
             break;
         }
-        if (argument == "--help") {
-            return Request::Help;
-        }
-        if (argument == "--version") {
-            return Request::Version;
-        }
-        if (argument == "--seed") {
-            options.seed = true;
-            ++next;
-            continue;
-        }
-        std::optional<std::string_view> name;
-        if (argument == "--encoding") {
-            if (next + 1 == arguments.size()) {
-                return UsageError{"--encoding needs a NAME"};
+        const SpeltOption spelt = OptionSpeltAs(argument);
+        if (spelt.option == nullptr) {
+            if (argument.size() > 1 && argument.front() == '-') {
+                return UsageError{"unknown option '" + Shown(argument) +
+                                  "' (put -- before a text that begins with -)"};
             }
-            name = arguments[next + 1];
-            next += 2;
-        } else if (argument.starts_with("--encoding=")) {
-            name = argument.substr(argument.find('=') + 1);
-            ++next;
+            break; // the first argument that is not an option
         }
-        if (name) {
+        ++next;
+        std::optional<std::string_view> value = spelt.value;
+        if (!spelt.option->Argument.empty() && !value) {
+            if (next == arguments.size()) {
+                return UsageError{std::string(spelt.option->Name) + " needs a " +
+                                  std::string(spelt.option->Argument)};
+            }
+            value = arguments[next++];
+        }
+        switch (spelt.option->Id) {
+        case OptionId::Help:
+            return Request::Help;
+        case OptionId::Version:
+            return Request::Version;
+        case OptionId::Seed:
+            options.seed = true;
+            break;
+        case OptionId::Json:
+            options.form = AnswerForm::Json;
+            break;
+        case OptionId::Encoding: {
             std::string whyNot;
-            auto encoding = InputEncoding::FromName(*name, whyNot);
+            auto encoding = InputEncoding::FromName(*value, whyNot);
             if (!encoding) {
-                return UsageError{"encoding '" + Shown(*name) + "': " + whyNot};
+                return UsageError{"encoding '" + Shown(*value) + "': " + whyNot};
             }
             options.encoding = *encoding;
-            continue;
+            break;
         }
-        if (argument.size() > 1 && argument.front() == '-') {
-            return UsageError{"unknown option '" + Shown(argument) +
-                              "' (put -- before a text that begins with -)"};
         }
-        break; // the first argument that is not an option
     }
     if (!options.seed) {
         if (next == arguments.size()) {
-            return UsageError{"missing KIND (1D6, 2D6 or 1D10)"};
+            return UsageError{"missing KIND (" + KindNames() + ")"};
         }
         options.kind = DiceKindFromName(arguments[next]);
         if (!options.kind) {
-            return UsageError{"unknown kind '" + Shown(arguments[next]) + "' (use 1D6, 2D6 or 1D10)"};
+            return UsageError{"unknown kind '" + Shown(arguments[next]) + "' (use " + KindNames() + ")"};
         }
         ++next;
+        // The GNU habit: KIND -- TEXT...
+        if (!options.ended && next < arguments.size() && arguments[next] == "--") {
+            options.ended = true;
+            ++next;
+        }
     }
     options.texts = arguments.subspan(next);
     options.firstText = next + 1;
@@ -177,8 +284,7 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
                    MessageOrder order) {
     const auto parsed = ParseArguments(arguments);
     if (const auto *request = std::get_if<Request>(&parsed)) {
-        return *request == Request::Help ? Print(out, err, std::string(Usage).append(Help))
-                                         : Print(out, err, "textdice-roll " TEXTDICE_VERSION "\n");
+        return *request == Request::Help ? Print(out, err, HelpText()) : Print(out, err, VersionText);
     }
     if (const auto *error = std::get_if<UsageError>(&parsed)) {
         static_cast<void>(err.Write(std::string("textdice-roll: ")
@@ -187,7 +293,7 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
         return FailureStatus;
     }
     const auto &options = std::get<Options>(parsed);
-    Roller roller(options.kind, out, err, order);
+    Roller roller(options.kind, out, err, order, options.form);
     if (options.texts.empty()) {
         roller.RollLines(in, options.encoding);
         return roller.ExitStatus();
@@ -196,7 +302,7 @@ int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOu
         const std::string &text = options.texts[i];
         const std::size_t argument = options.firstText + i;
         roller.RollArgument(text, argument);
-        if (LooksLikeAnOption(text)) {
+        if (!options.ended && (text == "--" || OptionSpeltAs(text).option != nullptr)) {
             roller.Report("warning: argument " + std::to_string(argument) + " '" + Shown(text) +
                           "' was rolled as a text; options go before " +
                           (options.kind ? "KIND" : "the texts"));

@@ -1,6 +1,7 @@
 #include "cli/decoder.h"
 
 #include "cli/shown.h"
+#include "cli/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -19,45 +20,6 @@ constexpr std::string_view Utf32BEMark{"\0\0\xFE\xFF", 4};
 // The longest UTF-8 sequence: a shorter invalid stretch at the end of a piece
 // may be a character that the next piece completes.
 constexpr std::size_t LongestUtf8Sequence = 4;
-
-// One UTF-8 character: its code point and its length in bytes.
-struct Utf8Character {
-    char32_t code = 0;
-    std::size_t size = 0; // 0: the bytes are not a well-formed character, or end cuts it short
-};
-
-// The well-formed sequences of Unicode's table 3-7. The second byte's range
-// shuts out overlong forms, surrogates and code points beyond U+10FFFF.
-Utf8Character NextUtf8Character(const unsigned char *bytes, const unsigned char *end) {
-    const unsigned lead = bytes[0];
-    std::size_t size = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        low = lead == 0xE0 ? 0xA0 : low;
-        high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        low = lead == 0xF0 ? 0x90 : low;
-        high = lead == 0xF4 ? 0x8F : high;
-    } else {
-        return {};
-    }
-    if (static_cast<std::size_t>(end - bytes) < size || bytes[1] < low || bytes[1] > high) {
-        return {};
-    }
-    char32_t code = lead & (0x7FU >> size);
-    for (std::size_t i = 1; i < size; ++i) {
-        if ((bytes[i] & 0xC0U) != 0x80) {
-            return {};
-        }
-        code = code << 6U | (bytes[i] & 0x3FU);
-    }
-    return {code, size};
-}
 
 // UTF-8, checked and turned into units in one pass: this is the batch mode's
 // usual input, and every byte of it passes through here.
@@ -171,6 +133,7 @@ Decoder::Step ByteLineDecoder::Decode(std::span<const char> bytes, std::span<cha
     step.read += passed;
     if (step.invalid) {
         passingOver_ = true;
+        step.invalidAt = step.read;
         ++step.read; // the invalid sequence's first byte, which is no LF
         step.read += PassOver(bytes.subspan(step.read));
     }
@@ -206,14 +169,19 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
         // cppcheck-suppress unusedStructMember ; read through the entry that ranges::find returns
         std::string_view name;
     };
-    // UCS-2 is read as UTF-16, of which it is the part without surrogates.
-    static constexpr std::array<Known, 8> Unicode{{
+    // UCS-2 is read as UTF-16, of which it is the part without surrogates;
+    // UNICODE is what Windows calls UTF-16, and code page 65001 is UTF-8.
+    static constexpr std::array<Known, 12> Unicode{{
         {"UTF8", Form::Utf8, "UTF-8"},
+        {"CP65001", Form::Utf8, "CP65001"},
         {"UTF16LE", Form::Utf16LE, "UTF-16LE"},
         {"UTF16BE", Form::Utf16BE, "UTF-16BE"},
         {"UTF16", Form::Utf16, "UTF-16"},
         {"UCS2LE", Form::Utf16LE, "UCS-2LE"},
         {"UCS2BE", Form::Utf16BE, "UCS-2BE"},
+        {"UCS2", Form::Utf16, "UCS-2"},
+        {"UNICODE", Form::Utf16, "UNICODE"},
+        {"CSUNICODE", Form::Utf16, "CSUNICODE"},
         {"UNICODELITTLE", Form::Utf16LE, "UNICODELITTLE"},
         {"UNICODEBIG", Form::Utf16BE, "UNICODEBIG"},
     }};
@@ -276,6 +244,7 @@ std::unique_ptr<Decoder> InputEncoding::Open(std::string_view start, std::size_t
             return std::make_unique<Utf16Decoder>(true);
         }
         takeMark(Utf8Mark);
+        guessed_ = true;
         return std::make_unique<Utf8Decoder>();
     case Form::Utf8:
         takeMark(Utf8Mark);

@@ -3,6 +3,7 @@
 // name by the system's converter (iconv, or Windows' code pages).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@ public:
         std::size_t read = 0;    // bytes taken from the front of the piece
         std::size_t written = 0; // units put at the front of the buffer
         bool invalid = false;    // the bytes read end in a sequence that is not valid
+        // Where that sequence starts: the byte-line decoders tell.
+        std::size_t invalidAt = 0;
     };
 
     virtual ~Decoder() = default;
@@ -60,6 +63,11 @@ private:
     bool passingOver_ = false;
 };
 
+// The encodings that --help names and the shell completions offer, as
+// people write them; --encoding takes any name the system knows besides.
+inline constexpr std::array<std::string_view, 9> OfferedEncodings{
+    "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-16", "UCS-2LE", "UCS-2BE", "CP932", "SHIFT_JIS", "EUC-JP"};
+
 // An encoding's name without case, hyphens or underscores, for comparing
 // names as people write them: "utf_16le" and "UTF-16LE" are both UTF16LE.
 std::string FoldedEncodingName(std::string_view name);
@@ -94,12 +102,17 @@ public:
     // that could move a terminal about escaped.
     [[nodiscard]] const std::string &Name() const { return name_; }
 
+    // Whether Open chose UTF-8 only because nothing was named and no mark
+    // said otherwise: the user may not know what the input is.
+    [[nodiscard]] bool Guessed() const { return guessed_; }
+
 private:
     enum class Form : std::uint8_t { Detect, Utf8, Utf16LE, Utf16BE, Utf16, System };
 
     Form form_ = Form::Detect;
     std::string name_ = "UTF-8";
     std::string systemName_; // the system converter's name, as given
+    bool guessed_ = false;
 };
 
 } // namespace textdice

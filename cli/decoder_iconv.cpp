@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstring>
 
 namespace textdice {
 
@@ -28,20 +29,38 @@ public:
     IconvDecoder &operator=(IconvDecoder &&) = delete;
 
 protected:
+    // One line at a time, LF apart: an LF ends the line in any shift state
+    // (glibc would report it as invalid inside shifted-out ISO-2022 text),
+    // and the next line starts in the initial state, as ISO-2022's lines do.
+    // Stopping after the LF lets the reader see a line that holds only shift
+    // sequences: it reads bytes but gives no units.
     Step Convert(std::span<const char> bytes, std::span<char16_t> units) override {
+        const auto *newline = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
+        const std::size_t lineSize =
+            newline == nullptr ? bytes.size() : static_cast<std::size_t>(newline - bytes.data());
         // iconv takes char ** for its input but does not write through it.
         char *in = const_cast<char *>(bytes.data()); // NOLINT(cppcoreguidelines-pro-type-const-cast)
-        std::size_t inLeft = bytes.size();
+        std::size_t inLeft = lineSize;
         char *out =
             reinterpret_cast<char *>(units.data()); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
         const std::size_t outSize = units.size() * sizeof(char16_t);
         std::size_t outLeft = outSize;
         const std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
-        Step step{bytes.size() - inLeft, (outSize - outLeft) / sizeof(char16_t)};
-        // EINVAL leaves a character that the next piece ends; E2BIG, a full buffer.
-        if (result == ConversionFailed && errno == EILSEQ) {
-            iconv(converter_, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
-            step.invalid = true;
+        Step step{lineSize - inLeft, (outSize - outLeft) / sizeof(char16_t)};
+        if (result == ConversionFailed) {
+            // EILSEQ, or EINVAL before the LF: a character that the line cuts
+            // short. EINVAL without an LF leaves it for the next piece; E2BIG,
+            // a full buffer.
+            if (errno == EILSEQ || (errno == EINVAL && newline != nullptr)) {
+                iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+                step.invalid = true;
+            }
+            return step;
+        }
+        if (newline != nullptr && step.written < units.size()) {
+            iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+            units[step.written++] = u'\n';
+            ++step.read;
         }
         return step;
     }

@@ -17,6 +17,7 @@ namespace textdice {
 namespace {
 
 constexpr unsigned EucJpCodePage = 20932;
+constexpr unsigned Gb18030CodePage = 54936;
 // What MLang names EUC-JP: a code page that only MLang's own converter reads.
 constexpr unsigned MLangEucJpCodePage = 51932;
 
@@ -103,7 +104,10 @@ protected:
                 ++whole;
                 break;
             }
-            const std::size_t size = CharacterSize(static_cast<unsigned char>(rest[whole]));
+            const std::size_t size = CharacterSize(rest.subspan(whole, limit - whole));
+            if (size == 0) {
+                break; // the bytes that tell the character's size are in the next piece
+            }
             const std::size_t present = std::min(size, limit - whole);
             if (std::memchr(rest.data() + whole + 1, '\n', present - 1) != nullptr) {
                 brokenByLineEnd = true;
@@ -132,9 +136,19 @@ protected:
     }
 
 private:
-    [[nodiscard]] std::size_t CharacterSize(unsigned char lead) const {
+    // The size of the character that bytes begins with; 0 when bytes end
+    // before they tell. IsDBCSLeadByteEx knows only one and two bytes.
+    [[nodiscard]] std::size_t CharacterSize(std::span<const char> bytes) const {
+        const auto lead = static_cast<unsigned char>(bytes[0]);
         if (codePage_ == EucJpCodePage) { // JIS X 0212 takes three bytes, after SS3
             return lead == 0x8F ? 3 : (lead == 0x8E || lead >= 0xA1) ? 2 : 1;
+        }
+        if (codePage_ == Gb18030CodePage && lead >= 0x81 && lead <= 0xFE) {
+            if (bytes.size() < 2) {
+                return 0;
+            }
+            const auto second = static_cast<unsigned char>(bytes[1]);
+            return second >= '0' && second <= '9' ? 4 : 2; // four bytes: a digit second
         }
         return IsDBCSLeadByteEx(codePage_, lead) ? 2 : 1;
     }

@@ -2,18 +2,14 @@
 // arguments over as UTF-16; the command takes them in UTF-8, as on Linux, so
 // no ANSI code page is involved. The standard streams are binary (FileInput,
 // FileOutput). On a console, UTF-8 is the code page for the run, and a line
-// of Ctrl+Z ends the input.
-#include "cli/byte_stream.h"
+// of Ctrl+Z ends the input (FileInput).
 #include "cli/command_line.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <iterator>
-#include <new>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,70 +54,6 @@ BOOL WINAPI RestoreOnInterrupt(DWORD /*event*/) {
     return FALSE; // and let the default handler end the program
 }
 
-// Standard input typed at a console: a line that is only Ctrl+Z ends the
-// input, as in every Windows console program. The console hands over a line
-// at a time; the byte 0x1A arrives as itself because the stream is binary, and
-// a file or pipe keeps it as data.
-class ConsoleInput final : public textdice::ByteInput {
-public:
-    explicit ConsoleInput(textdice::ByteInput &console) : console_(console) {}
-
-    textdice::ReadResult Read(std::span<char> buffer) override {
-        if (ended_) {
-            return {};
-        }
-        textdice::ReadResult result = console_.Read(buffer);
-        const std::string_view read(buffer.data(), result.size);
-        bool lineStart = atLineStart_;
-        for (std::size_t start = 0; start < read.size();) {
-            const std::size_t end = read.find('\n', start);
-            std::string_view line = read.substr(start, end == std::string_view::npos ? end : end - start);
-            if (lineStart && (line == "\x1A" || line == "\x1A\r")) {
-                ended_ = true;
-                result.size = start; // the lines before it, if any
-                return result;
-            }
-            if (end == std::string_view::npos) {
-                break;
-            }
-            start = end + 1;
-            lineStart = true;
-        }
-        if (!read.empty()) {
-            atLineStart_ = read.back() == '\n';
-        }
-        return result;
-    }
-
-private:
-    textdice::ByteInput &console_;
-    bool atLineStart_ = true;
-    bool ended_ = false;
-};
-
-bool InputIsConsole() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
-
-// RunOnStandardStreams, with the console's end of input.
-int RunOnStandardStreams(std::span<const std::string> arguments) {
-    try {
-        textdice::FileInput file(0);
-        ConsoleInput console(file);
-        textdice::FileOutput out(1);
-        textdice::FileOutput err(2);
-        textdice::ByteInput *in = &file;
-        if (InputIsConsole()) {
-            in = &console;
-        }
-        return textdice::RunCommandLine(arguments, *in, out, err);
-    } catch (const std::bad_alloc &) {
-        textdice::FileOutput(2).Write("textdice-roll: out of memory\n");
-        return 2;
-    }
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -134,7 +66,7 @@ int wmain(int argc, wchar_t **argv) {
         SetConsoleCP(CP_UTF8);
         SetConsoleOutputCP(CP_UTF8);
     }
-    const int status = RunOnStandardStreams(arguments);
+    const int status = textdice::RunOnStandardStreams(arguments);
     if (before.Attached()) {
         before.Restore();
     }

@@ -1,8 +1,6 @@
 #include "cli/roller.h"
 
-#include "cli/line_reader.h"
-
-#include <utf8.h>
+#include "cli/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,27 +14,88 @@ constexpr std::size_t FlushSize = std::size_t{64} * 1024;
 
 } // namespace
 
-Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, MessageOrder order)
-    : kind_(kind), out_(out), err_(err), order_(order) {
-    utf8::utf16to8(TooShortMessage.begin(), TooShortMessage.end(), std::back_inserter(tooShortLine_));
-    tooShortLine_.push_back('\n');
+Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, MessageOrder order,
+               AnswerForm form)
+    : kind_(kind), out_(out), err_(err), order_(order), form_(form) {
+    JsonString message; // all of it prints as itself
+    message.Append(tooShortLine_, TooShortMessage);
+    if (form_ == AnswerForm::Plain) {
+        tooShortLine_.push_back('\n');
+    }
 }
 
-std::string_view Roller::AnswerWithSeed(TextSeed seed, std::u16string_view text) {
+void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
     KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
-    if (kept.size == 0) {
-        kept.offset = static_cast<std::uint32_t>(answerText_.size());
-        if (!kind_) {
-            std::array<char, 8> digits{};
-            answerText_.append(digits.data(),
-                               std::to_chars(digits.data(), digits.data() + digits.size(), seed).ptr);
-        } else if (const auto list = RollText(text, *kind_, random_)) {
-            answerText_.append(RenderRollList(*list));
+    kept.offset = static_cast<std::uint32_t>(answerText_.size());
+    const auto number = [this](int value) {
+        std::array<char, 8> digits{};
+        answerText_.append(digits.data(),
+                           std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+    };
+    const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
+    if (form_ == AnswerForm::Json) {
+        if (kind_) {
+            answerText_.append(R"(, "kind": ")").append(InfoOf(*kind_).Caption).append("\"");
         }
-        answerText_.push_back('\n');
-        kept.size = static_cast<std::uint32_t>(answerText_.size() - kept.offset);
+        answerText_.append(", \"seed\": ");
+        number(seed);
+        if (list) {
+            answerText_.append(", \"results\": [");
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                answerText_.append(i == 0 ? "" : ", ");
+                number((*list)[i]);
+            }
+            answerText_.append("]");
+        }
+        answerText_.append("}");
+    } else if (list) {
+        answerText_.append(RenderRollList(*list));
+    } else {
+        number(seed);
     }
-    return std::string_view(answerText_).substr(kept.offset, kept.size);
+    answerText_.push_back('\n');
+    kept.size = static_cast<std::uint32_t>(answerText_.size() - kept.offset);
+}
+
+void Roller::Echo(std::u16string_view units) {
+    if (units.empty()) {
+        return;
+    }
+    OpenObject();
+    if (carriageReturnWaits_) {
+        echoed_.Append(answers_, u"\r");
+    }
+    carriageReturnWaits_ = units.back() == u'\r';
+    echoed_.Append(answers_, units.substr(0, units.size() - (carriageReturnWaits_ ? 1 : 0)));
+}
+
+void Roller::OpenObject() {
+    if (!echoing_) {
+        answers_.append(R"({"text": ")");
+        echoing_ = true;
+    }
+}
+
+void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
+                          std::string_view error) {
+    OpenObject();
+    echoed_.Finish(answers_);
+    answers_.push_back('"');
+    echoing_ = false;
+    carriageReturnWaits_ = false;
+    RollerOutcome outcome = RollerOutcome::BadInput;
+    std::optional<TextSeed> seed;
+    if (text) {
+        seed = SeedFromText(*text);
+        outcome = seed ? RollerOutcome::Rolled : RollerOutcome::TooShort;
+    }
+    if (seed) {
+        answers_.append(AnswerWithSeed(*seed, *text));
+    } else {
+        answers_.append(", \"").append(where).append("\": ").append(std::to_string(number));
+        answers_.append(R"(, "error": ")").append(text ? tooShortLine_ : error).append("\"}\n");
+    }
+    worst_ = std::max(worst_, outcome);
 }
 
 void Roller::Answer(std::optional<std::u16string_view> text) {
@@ -54,42 +113,59 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
 }
 
 void Roller::Report(std::string_view message) {
-    messages_.append("textdice-roll: ").append(message).push_back('\n');
-    if (order_ == MessageOrder::AfterItsAnswer) {
-        Flush();
-    }
+    // In one file, the message goes out with the answers, right after its own;
+    // not amid JSON Lines, which a script reads alone.
+    std::string &to =
+        order_ == MessageOrder::AfterItsAnswer && form_ == AnswerForm::Plain ? answers_ : messages_;
+    to.append("textdice-roll: ").append(message).push_back('\n');
 }
 
 void Roller::RollArgument(std::string_view text, std::size_t argument) {
     if (!FlushWhenFull()) {
         return;
     }
-    const char *const begin = text.data();
-    const char *const end = begin + text.size();
-    if (utf8::find_invalid(begin, end) != end) {
-        Answer(std::nullopt);
-        Report("argument " + std::to_string(argument) + ": not valid UTF-8");
+    // Its units up to the first byte that is not UTF-8, if any.
+    std::u16string units;
+    const auto *at = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *const end = at + text.size();
+    while (at != end) {
+        const Utf8Character character = NextUtf8Character(at, end);
+        if (character.size == 0) {
+            break;
+        }
+        if (character.code < 0x10000) {
+            units.push_back(static_cast<char16_t>(character.code));
+        } else {
+            units.push_back(static_cast<char16_t>(0xD7C0 + (character.code >> 10U)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (character.code & 0x3FFU)));
+        }
+        at += character.size;
+    }
+    const bool valid = at == end;
+    if (form_ == AnswerForm::Json) {
+        Echo(units);
+        AnswerInJson(valid ? std::optional<std::u16string_view>(units) : std::nullopt, "argument", argument,
+                     "not valid UTF-8");
         return;
     }
-    // Only the first units decide; a character gives at most two.
-    std::array<char16_t, 2 * SeedUnitCount> units{};
-    std::size_t count = 0;
-    for (const char *it = begin; it != end && count < SeedUnitCount;) {
-        const char *const character = it;
-        utf8::unchecked::next(it);
-        count = static_cast<std::size_t>(utf8::unchecked::utf8to16(character, it, units.data() + count) -
-                                         units.data());
+    Answer(valid ? std::optional<std::u16string_view>(units) : std::nullopt);
+    if (!valid) {
+        Report("argument " + std::to_string(argument) + ": not valid UTF-8");
     }
-    Answer(std::u16string_view(units.data(), count));
 }
 
 void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     LineReader reader(std::move(encoding));
+    const bool json = form_ == AnswerForm::Json;
+    if (json) {
+        reader.EchoTo([this](std::u16string_view units) { Echo(units); });
+    }
     for (;;) {
         while (const auto line = reader.Next()) {
-            Answer(line->text);
-            if (!line->text) {
-                Report("line " + std::to_string(line->number) + ": not valid " + reader.EncodingName());
+            if (line->text && !json && !reader.HoldsNul()) [[likely]] {
+                Answer(line->text);
+            } else {
+                AnswerUnusualLine(*line, reader);
             }
             if (!FlushWhenFull()) {
                 return;
@@ -105,6 +181,29 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
         }
     }
     Flush();
+}
+
+void Roller::AnswerUnusualLine(const LineReader::Line &line, const LineReader &reader) {
+    std::string error;
+    if (!line.text) {
+        error.append("not valid ").append(reader.EncodingName());
+        if (reader.ReadsAsCp932()) {
+            error.append(" (it reads as CP932: --encoding CP932)");
+        }
+    }
+    if (form_ == AnswerForm::Json) {
+        AnswerInJson(line.text, "line", line.number, error);
+    } else {
+        Answer(line.text);
+        if (!line.text) {
+            Report("line " + std::to_string(line.number) + ": " + error);
+        }
+    }
+    if (reader.HoldsNul()) {
+        Report("warning: line " + std::to_string(line.number) +
+               " holds NUL bytes, read as UTF-8 text: name the encoding with --encoding if it is UTF-16 or "
+               "UTF-32 without a byte order mark");
+    }
 }
 
 bool Roller::FlushWhenFull() {

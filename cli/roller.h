@@ -5,6 +5,8 @@
 
 #include "cli/byte_stream.h"
 #include "cli/decoder.h"
+#include "cli/json.h"
+#include "cli/line_reader.h"
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 
@@ -25,9 +27,20 @@ enum class MessageOrder : std::uint8_t {
     // Gathered and written after the answers they follow: for output and
     // errors that go to different files.
     Batched,
-    // Each written at once after its line's answer: for output and errors
-    // that share one file (2>&1), where that order is all the reader sees.
+    // Each put right after its line's answer and written with the answers,
+    // through out: for output and errors that share one file (2>&1), where
+    // that order is all the reader sees.
     AfterItsAnswer,
+};
+
+// What an answer is.
+enum class AnswerForm : std::uint8_t {
+    // The line that the window shows; an empty line for a text that is not
+    // valid, whose message goes to err.
+    Plain,
+    // One JSON object a line (JSON Lines), the text echoed whole beside its
+    // results, or with an "error": a script needs no other stream.
+    Json,
 };
 
 class Roller {
@@ -35,7 +48,7 @@ public:
     // Rolls kind for each text, or gives each text's seed when kind is empty.
     // Answers go to out; messages about bad texts, and failures, to err.
     Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err,
-           MessageOrder order = MessageOrder::Batched);
+           MessageOrder order = MessageOrder::Batched, AnswerForm form = AnswerForm::Plain);
 
     // Answers one text given as argument number argument (counted as the user counts).
     void RollArgument(std::string_view text, std::size_t argument);
@@ -57,8 +70,28 @@ public:
 private:
     // Appends the answer to a text (an empty line when it is not valid).
     void Answer(std::optional<std::u16string_view> text);
-    // The answer line, LF included, for a text with this seed: made once per run.
-    std::string_view AnswerWithSeed(TextSeed seed, std::u16string_view text);
+    // The answer, LF included, for a text with this seed: made once per run.
+    // In JSON, what follows the text: its kind, seed and results.
+    std::string_view AnswerWithSeed(TextSeed seed, std::u16string_view text) {
+        const KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
+        if (kept.size == 0) [[unlikely]] {
+            MakeAnswer(seed, text);
+        }
+        return std::string_view(answerText_).substr(kept.offset, kept.size);
+    }
+    // Kept out of line: the answers are made 991 times at most, and looked up on every line.
+    [[gnu::noinline]] void MakeAnswer(TextSeed seed, std::u16string_view text);
+    // JSON: the text's units, in as many pieces as it comes in (a final CR
+    // waits, as it is dropped at the line's end); then the rest of the
+    // object. where is "line" or "argument", counted from 1; error is empty
+    // for a valid text.
+    void Echo(std::u16string_view units);
+    void OpenObject();
+    // A line that is not valid, holds NUL bytes, or is answered in JSON: off
+    // the path that most lines take.
+    [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Line &line, const LineReader &reader);
+    void AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
+                      std::string_view error);
     // Writes the answers gathered so far, then the messages about them. False
     // once a write has failed (which err has been told).
     bool Flush();
@@ -76,6 +109,7 @@ private:
     ByteOutput &out_;
     ByteOutput &err_;
     MessageOrder order_;
+    AnswerForm form_;
     RuntimeRandom random_;
     std::string tooShortLine_; // as UTF-8, with its LF
     // A text's answer depends on its seed alone: each is made once, and kept
@@ -86,6 +120,10 @@ private:
     std::string messages_;
     bool failed_ = false;
     RollerOutcome worst_ = RollerOutcome::Rolled;
+    // JSON: the object's text has begun, and a CR waits to see whether it ends it.
+    JsonString echoed_;
+    bool echoing_ = false;
+    bool carriageReturnWaits_ = false;
 };
 
 } // namespace textdice

@@ -6,9 +6,10 @@
 
 namespace textdice {
 
-// The argument with whatever could move a terminal about, or turn the text
-// of the message around it, written as \xNN for each of its bytes: bytes that
-// are not UTF-8, control characters and the bidirectional controls.
+// The argument with whatever could move a terminal about, reorder the text of
+// the message around it or hide itself, written as \xNN for each of its
+// bytes: bytes that are not UTF-8, control characters, the line and paragraph
+// separators and the format characters (the bidirectional controls among them).
 std::string Shown(std::string_view argument);
 
 } // namespace textdice

@@ -113,6 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     Require(answers == whole.out && messages == whole.err);
 
+    // --json: an object for each answer line, with the same status, however
+    // the input is cut.
+    std::vector<std::string> json = arguments;
+    json.insert(json.begin(), "--json");
+    const Result jsonWhole = Roll(json, input, input.size() + 1);
+    Require(jsonWhole.status == whole.status && jsonWhole.out == Roll(json, input, pieceSize).out);
+    const auto objects = SplitLines(jsonWhole.out);
+    Require(objects.size() == SplitLines(whole.out).size());
+    for (const std::string_view object : objects) {
+        Require(object.starts_with("{\"text\": \"") && object.ends_with("}"));
+    }
+
     if (arguments.size() != 1 || input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF") ||
         input.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
         return 0; // the line-for-line check below is UTF-8's

@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
+#include "cli/json.h"
 #include "cli/roller.h"
+#include "cli/shown.h"
+#include "cli/utf8.h"
 
 #include <gtest/gtest.h>
 #include <utf8.h>
@@ -8,6 +11,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -146,6 +150,43 @@ TEST(RollerLines, AnswersDoNotDependOnHowTheInputIsCut) {
          "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\r\n\x82\nabcde\n\x82",
          {Lines({"290", "", "295", ""}),
           "textdice-roll: line 2: not valid CP932\ntextdice-roll: line 4: not valid CP932\n", 2}},
+        // An LF ends a line in any shift state, and the next starts afresh;
+        // a line of shift sequences alone is an empty line.
+        {{"--encoding", "ISO-2022-KR", "--seed"},
+         "abcde\n\016\nvwxyz\nqq\377qq\n",
+         {Lines({"295", TooShort, "100", ""}), "textdice-roll: line 4: not valid ISO-2022-KR\n", 2}},
+        {{"--encoding", "ISO-2022-JP", "--seed"},
+         "\033$B$\"$$$&$($*\nabcde\n\033$B",
+         {Lines({"290", "295", TooShort}), "", 1}},
+        {{"--encoding", "ISO-2022-CN", "--seed"}, "abcde\n\033$)A", {Lines({"295", TooShort}), "", 1}},
+        // A CR at the very end of the input is dropped, as one before an LF.
+        {{"--seed"}, "abcd\r\nabcd\r", {Lines({TooShort, TooShort}), "", 1}},
+        // Input whose encoding was guessed gets a hint, once.
+        {{"--seed"},
+         "abcde\n\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n\x82\xA0\xFF\n",
+         {Lines({"295", "", ""}),
+          "textdice-roll: line 2: not valid UTF-8 (it reads as CP932: --encoding CP932)\n"
+          "textdice-roll: line 3: not valid UTF-8\n",
+          2}},
+        {{"--seed"}, "ab\xFF\n", {"\n", "textdice-roll: line 1: not valid UTF-8\n", 2}}, // not CP932
+        {{"--encoding", "UTF-8", "--seed"},
+         "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n",
+         {"\n", "textdice-roll: line 1: not valid UTF-8\n", 2}},
+        {{"--seed"},
+         "abcde\na\0b\0c\0d\0e\0\n\0\0\0\0\0\n"s,
+         {Lines({"295", "294", "0"}),
+          "textdice-roll: warning: line 2 holds NUL bytes, read as UTF-8 text: name the encoding with "
+          "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
+          0}},
+        // A bad line that holds NUL bytes gets both messages, once each.
+        {{"--seed"},
+         "\0a\0b\xFF"
+         "c\nab\n"s,
+         {Lines({"", TooShort}),
+          "textdice-roll: line 1: not valid UTF-8\n"
+          "textdice-roll: warning: line 1 holds NUL bytes, read as UTF-8 text: name the encoding with "
+          "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
+          2}},
         {{"--encoding", "EUC-JP", "1D6"},
          "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n\xA4\n",
          {Lines({" 3, 1, 4, 5, 3, 4, 4, 5, 3, 1, 5, 1, 3, 3, 5, 4, 6, 4, 2, 6", ""}),
@@ -238,19 +279,25 @@ TEST(RollerLines, MessagesFollowTheirAnswersInOneFile) {
     }
 }
 
-// In two files the messages are gathered: a bad line costs no write of its own.
-TEST(RollerLines, MessagesAreGatheredWhenErrorsGoElsewhere) {
+// A bad line costs no write of its own, whether its message goes to another
+// file or into the output right after its answer.
+TEST(RollerLines, MessagesAreWrittenInBatches) {
     std::string input;
     for (int i = 0; i < 2000; ++i) {
         input.append("\xFF\nabcde\n");
     }
-    TextInput in(input);
-    TextOutput out;
-    TextOutput err;
-    Roller roller(DiceKind::OneD6, out, err);
-    roller.RollLines(in, InputEncoding());
-    EXPECT_TRUE(err.text.ends_with("textdice-roll: line 3999: not valid UTF-8\n")) << err.text.size();
-    EXPECT_LT(out.writes + err.writes, 10U);
+    for (const MessageOrder order : {MessageOrder::Batched, MessageOrder::AfterItsAnswer}) {
+        TextInput in(input);
+        TextOutput out;
+        TextOutput separate;
+        TextOutput &err = order == MessageOrder::Batched ? separate : out;
+        Roller roller(DiceKind::OneD6, out, err, order);
+        roller.RollLines(in, InputEncoding());
+        const std::string last = "textdice-roll: line 3999: not valid UTF-8\n";
+        EXPECT_TRUE(err.text.ends_with(order == MessageOrder::Batched ? last : last + Lines({Abcde1D6})))
+            << err.text.size();
+        EXPECT_LT(out.writes + separate.writes, 10U);
+    }
 }
 
 TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
@@ -277,6 +324,219 @@ TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
     EXPECT_EQ(out.text, Lines({Abcde1D6}));
     EXPECT_EQ(err.text, "textdice-roll: cannot read standard input: Input/output error\n");
     EXPECT_EQ(roller.ExitStatus(), 2);
+}
+
+// Each shell's completion offers every option, kind and encoding of the
+// program's own tables.
+TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
+    std::vector<std::string_view> words;
+    for (const OptionInfo &option : CommandLineOptions) {
+        words.push_back(option.Name);
+        if (!option.Short.empty()) {
+            words.push_back(option.Short);
+        }
+    }
+    std::ranges::transform(DiceKinds, std::back_inserter(words), &DiceKindInfo::Caption);
+    words.insert(words.end(), OfferedEncodings.begin(), OfferedEncodings.end());
+    // fish names options without their dashes.
+    const auto spelt = [](std::string_view word, std::string_view file) {
+        if (!file.ends_with(".fish") || !word.starts_with('-')) {
+            return std::string(word);
+        }
+        return word.starts_with("--") ? "-l " + std::string(word.substr(2))
+                                      : "-s " + std::string(word.substr(1));
+    };
+    for (const std::string_view file : {"textdice-roll.bash", "_textdice-roll", "textdice-roll.fish"}) {
+        std::ifstream stream(std::filesystem::path(TEXTDICE_COMPLETIONS) / file);
+        const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(text.empty()) << file;
+        for (const std::string_view word : words) {
+            const std::string expected = spelt(word, file);
+            bool whole = false; // not merely the start of a longer word (UTF-16 in UTF-16LE)
+            for (std::size_t at = text.find(expected); at != std::string::npos && !whole;
+                 at = text.find(expected, at + 1)) {
+                const std::size_t after = at + expected.size();
+                whole = after == text.size() ||
+                        std::string_view(" '\"}[:),=\n").find(text[after]) != std::string_view::npos;
+            }
+            EXPECT_TRUE(whole) << file << " does not offer " << expected;
+        }
+    }
+}
+
+// --json: one object a line, the text echoed whole, whatever the pieces
+// the input comes in.
+TEST(RollerJson, OneObjectForEachLineOrText) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        Outcome expected;
+    };
+    const std::string results1D6 =
+        R"("results": [1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5])";
+    const std::vector<Case> cases = {
+        {{"--json", "1D6"},
+         "abcde\r\nab\n\nab\xFF\xFE"
+         "cd\nabcde\r\r\n\"\\\t\x01\x7F\xE2\x80\xA8\xE2\x80\xA9\xF0\x9F\x8E\xB2\nabcde\r",
+         {Lines(
+              {R"({"text": "abcde", "kind": "1D6", "seed": 295, )" + results1D6 + "}",
+               R"({"text": "ab", "line": 2, "error": "文字列は５文字以上必要です。"})",
+               R"({"text": "", "line": 3, "error": "文字列は５文字以上必要です。"})",
+               // A line that is not valid shows what came before its first bad byte.
+               R"({"text": "ab", "line": 4, "error": "not valid UTF-8"})",
+               R"({"text": "abcde\r", "kind": "1D6", "seed": 295, )" + results1D6 + "}",
+               R"({"text": "\"\\\t\u0001)" + std::string("\x7F") +
+                   R"(\u2028\u2029🎲", "kind": "1D6", "seed": 163, "results": [4, 1, 6, 1, 2, 1, 1, 3, 6, 6, 1, 1, 6, 4, 2, 1, 5, 2, 1, 2]})",
+               R"({"text": "abcde", "kind": "1D6", "seed": 295, )" + results1D6 + "}"}),
+          "", 2}},
+        {{"--json", "--encoding", "UTF-16LE", "--seed"},
+         Utf16Bytes(Utf16("abcde\n") + u'\xDC00' + Utf16("abc\n\U0001F3B2xyz"), false),
+         {Lines({R"({"text": "abcde", "seed": 295})",
+                 R"({"text": "", "line": 2, "error": "not valid UTF-16LE"})",
+                 R"({"text": "🎲xyz", "seed": -87})"}),
+          "", 2}},
+        {{"--json", "2d6", "abcde", "ab", std::string("a\xFF") + "bcde"},
+         "",
+         {Lines(
+              {R"({"text": "abcde", "kind": "2D6", "seed": 295, "results": [4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10]})",
+               R"({"text": "ab", "argument": 4, "error": "文字列は５文字以上必要です。"})",
+               R"({"text": "a", "argument": 5, "error": "not valid UTF-8"})"}),
+          "", 2}},
+        // A hint for the encoding goes with the object; a warning still to stderr.
+        {{"--json", "--seed"},
+         "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\na\0b\0c\0d\0e\0\n"s,
+         {Lines(
+              {R"j({"text": "", "line": 1, "error": "not valid UTF-8 (it reads as CP932: --encoding CP932)"})j",
+               R"({"text": "a\u0000b\u0000c\u0000d\u0000e\u0000", "seed": 294})"}),
+          "textdice-roll: warning: line 2 holds NUL bytes, read as UTF-8 text: name the encoding with "
+          "--encoding if it is UTF-16 or UTF-32 without a byte order mark\n",
+          2}},
+    };
+    for (const Case &c : cases) {
+        for (const std::size_t pieceSize :
+             {std::string::npos, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+            EXPECT_EQ(RunInProcess(c.arguments, c.input, pieceSize), c.expected)
+                << c.arguments.back() << " in pieces of " << pieceSize;
+        }
+    }
+}
+
+// Surrogates however the text is cut: a pair whole, a lone one escaped.
+TEST(RollerJson, SurrogatesAcrossPieces) {
+    struct Case {
+        std::vector<std::u16string> pieces;
+        std::string json;
+    };
+    const std::vector<Case> cases = {
+        {{u"a\xD83C", u"\xDFB2"
+                      u"b"},
+         "a🎲b"},
+        {{u"\xD83C", u"", u"\xDFB2"}, "🎲"},
+        {{u"a\xD83C", u"b"}, "a\\ud83cb"},
+        {{u"\xDFB2\xD83C"}, "\\udfb2\\ud83c"},
+        {{u"\xD83C\xD83C\xDFB2"}, "\\ud83c🎲"},
+        {{u"\x1F\x20\x7F\x80\u2027\uFFFF"}, "\\u001f \x7F\u0080\u2027\uFFFF"},
+    };
+    for (const Case &c : cases) {
+        std::string out;
+        JsonString string;
+        for (const std::u16string &piece : c.pieces) {
+            string.Append(out, piece);
+        }
+        string.Finish(out);
+        EXPECT_EQ(out, c.json);
+    }
+}
+
+// However long a line, its echo goes out as it is read, not held in memory.
+TEST(RollerJson, AVeryLongLineIsEchoedAsItIsRead) {
+    const std::string line = "abcde" + std::string(std::size_t{4} << 20U, 'x');
+    TextInput in(line + "\n");
+    TextOutput out;
+    TextOutput err;
+    std::size_t outputAtLastRead = 0;
+    in.onRead = [&] { outputAtLastRead = out.text.size(); };
+    Roller roller(std::nullopt, out, err, MessageOrder::Batched, AnswerForm::Json);
+    roller.RollLines(in, InputEncoding());
+    EXPECT_EQ(out.text, R"({"text": ")" + line + R"(", "seed": 295})" + "\n");
+    EXPECT_GT(outputAtLastRead, line.size() - std::size_t{128} * 1024);
+}
+
+// The roller's own UTF-8 decoder and encoder against utfcpp: every scalar
+// value both ways, and every sequence of two and three bytes, and of four
+// with the bytes that bound each range, judged alike.
+TEST(RollerUtf8, AgreesWithUtfcppEverywhere) {
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            continue;
+        }
+        std::string theirs;
+        utf8::append(code, std::back_inserter(theirs));
+        std::string ours;
+        AppendUtf8(ours, code);
+        ASSERT_EQ(ours, theirs) << std::hex << static_cast<std::uint32_t>(code);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(ours.data());
+        const Utf8Character decoded = NextUtf8Character(bytes, bytes + ours.size());
+        ASSERT_EQ(static_cast<std::uint32_t>(decoded.code), static_cast<std::uint32_t>(code))
+            << std::hex << static_cast<std::uint32_t>(code);
+        ASSERT_EQ(decoded.size, ours.size()) << std::hex << static_cast<std::uint32_t>(code);
+    }
+    const auto agree = [](const std::string &sequence) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(sequence.data());
+        const Utf8Character ours = NextUtf8Character(bytes, bytes + sequence.size());
+        const char *const theirs = utf8::find_invalid(sequence.data(), sequence.data() + sequence.size());
+        // utfcpp: the first character is whole when the first invalid byte lies past it.
+        const auto wholeForThem = static_cast<std::size_t>(theirs - sequence.data());
+        return ours.size == 0 ? wholeForThem == 0 : wholeForThem >= ours.size;
+    };
+    constexpr std::array<unsigned char, 6> Bounds{0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
+    for (unsigned first = 0x80; first <= 0xFF; ++first) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (unsigned third = 0; third <= 0xFF; ++third) {
+                const std::string sequence{static_cast<char>(first), static_cast<char>(second),
+                                           static_cast<char>(third)};
+                ASSERT_TRUE(agree(sequence.substr(0, 2))) << std::hex << first << ' ' << second;
+                ASSERT_TRUE(agree(sequence)) << std::hex << first << ' ' << second << ' ' << third;
+                if (first >= 0xF0 && (third == 0x80 || third == 0xBF)) {
+                    for (const unsigned char fourth : Bounds) {
+                        ASSERT_TRUE(agree(sequence + static_cast<char>(fourth)));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Echoed names keep what prints as itself and escape, byte by byte, what
+// moves the terminal about, reorders the text around it or hides itself.
+TEST(RollerShown, EscapesWhatMovesReordersOrHidesText) {
+    struct Case {
+        std::string_view argument;
+        std::string_view shown;
+    };
+    const std::vector<Case> cases = {
+        {"abc ~", "abc ~"},
+        {"\x1b[31m\x7f", R"(\x1b[31m\x7f)"}, // C0, DEL
+        {"\u0080\u009f\u00a0\u00ac\u00ad", R"(\xc2\x80\xc2\x9f)"
+                                           "\u00a0\u00ac"
+                                           R"(\xc2\xad)"},             // C1, soft hyphen
+        {"\u061c\u200e\u200f", R"(\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f)"}, // Bidi_Control marks
+        {"\u202a\u202e\u2066\u2069", R"(\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9)"},
+        {"\u2027\u2028\u2029\u2030", "\u2027"
+                                     R"(\xe2\x80\xa8\xe2\x80\xa9)"
+                                     "\u2030"}, // separators
+        {"\u200a\u200b\u2064\u2065\ufeff", "\u200a"
+                                           R"(\xe2\x80\x8b\xe2\x81\xa4)"
+                                           "\u2065"
+                                           R"(\xef\xbb\xbf)"},
+        {"\U000E0001\U000E0041\U000E0100", R"(\xf3\xa0\x80\x81\xf3\xa0\x81\x81)"
+                                           "\U000E0100"}, // tags
+        {"あ\U0001F3B2\xff\xe3\x81", "あ\U0001F3B2"
+                                     R"(\xff\xe3\x81)"}, // not UTF-8
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Shown(c.argument), c.shown) << c.shown;
+    }
 }
 
 // The program's own runs need a POSIX shell, /dev/full and the like.
@@ -315,8 +575,8 @@ private:
     std::filesystem::path folder_;
 };
 
-constexpr std::string_view UsageBlock = "usage: textdice-roll [--encoding NAME] KIND [TEXT...]\n"
-                                        "       textdice-roll [--encoding NAME] --seed [TEXT...]\n"
+constexpr std::string_view UsageBlock = "usage: textdice-roll [--encoding NAME] [--json] KIND [TEXT...]\n"
+                                        "       textdice-roll [--encoding NAME] [--json] --seed [TEXT...]\n"
                                         "       textdice-roll --help | --version\n";
 
 // As GNU tools do: the message and where to look, not the usage block.
@@ -328,6 +588,12 @@ std::string Warning(int argument, std::string_view text, std::string_view before
     return "textdice-roll: warning: argument " + std::to_string(argument) + " '" + std::string(text) +
            "' was rolled as a text; options go before " + std::string(before) + "\n";
 }
+
+const std::string Version = "textdice-roll (textdice) " TEXTDICE_VERSION "\n"
+                            "Copyright (C) 2026 the textdice authors\n"
+                            "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const std::string Utf32Refused =
     "textdice-roll: standard input is UTF-32 (it begins with UTF-32's byte order "
@@ -370,7 +636,13 @@ TEST_F(RollerProgram, CommandLines) {
           Warning(3, "--encoding", "the texts") + Warning(5, "--encoding=x", "the texts") +
               Warning(6, "--help", "the texts") + Warning(7, "--version", "the texts"),
           1}},
-        {"ROLL --seed -- -1234 --", "", {Lines({"247", TooShort}), Warning(4, "--", "the texts"), 1}},
+        // After an explicit --, however placed, no text is taken for an option.
+        {"ROLL --seed -- -1234 -- --seed", "", {Lines({"247", TooShort, "107"}), "", 1}},
+        {"ROLL 1D6 -- -h --help abcde",
+         "",
+         {Lines({TooShort, " 3, 6, 6, 6, 5, 3, 6, 5, 2, 6, 6, 6, 1, 2, 3, 3, 5, 1, 6, 2", Abcde1D6}), "", 1}},
+        {"ROLL -- 1d6 -- -x", "", {Lines({TooShort, TooShort}), "", 1}},
+        {"ROLL 1D6 abcde -V", "", {Lines({Abcde1D6, TooShort}), Warning(3, "-V"), 1}},
         {"ROLL --seed - abcde", "", {Lines({TooShort, "295"}), "", 1}}, // a lone - is a text
         {"ROLL 1d10 abcde", "", {Lines({Abcde1D10}), "", 0}},
         {"ROLL 2d6 abcde", "", {Lines({Abcde2D6}), "", 0}},
@@ -429,6 +701,21 @@ TEST_F(RollerProgram, CommandLines) {
         {"ROLL --encoding unicodelittle --seed", "a\0b\0c\0d\0e\0\n\0"s, {"295\n", "", 0}},
         {"ROLL --encoding UCS-2BE --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
         {"ROLL --encoding UNICODEBIG --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        // UCS-2 and UNICODE alone are UTF-16: the mark's byte order, else big-endian.
+        {"ROLL --encoding UCS-2 --seed",
+         "\xFF\xFE"
+         "a\0b\0c\0d\0e\0\n\0"s,
+         {"295\n", "", 0}},
+        {"ROLL --encoding ucs2 --seed", "\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        {"ROLL --encoding UNICODE --seed", "\xFE\xFF\0a\0b\0c\0d\0e\0\n"s, {"295\n", "", 0}},
+        {"ROLL --encoding csUnicode --seed",
+         "\xFF\xFE"
+         "a\0b\0c\0d\0e\0\n\0"s,
+         {"295\n", "", 0}},
+        {"ROLL --encoding CP65001 --seed",
+         "\xEF\xBB\xBF"
+         "abcde\n",
+         {"295\n", "", 0}},
         // A name echoed in each line's message is escaped as well.
         {"ROLL --encoding $'CP932//\\e[31m\\nX' --seed",
          "\xFF\nabcde\n",
@@ -437,7 +724,11 @@ TEST_F(RollerProgram, CommandLines) {
         {"ROLL --seed", "\xFF\xFE\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
         {"ROLL 1D6", "\0\0\xFE\xFF\0\0\0a\0\0\0b\0\0\0c\0\0\0d\0\0\0e\0\0\0\n"s, {"", Utf32Refused, 2}},
         {"ROLL --encoding UTF-16 --seed", "\xFF\xFE\0\0a\0\0\0\n\0\0\0"s, {"", Utf32Refused, 2}},
-        {"ROLL --version", "", {"textdice-roll " TEXTDICE_VERSION "\n", "", 0}},
+        {"ROLL --version", "", {Version, "", 0}},
+        {"ROLL --seed -V abcde", "", {Version, "", 0}},
+        {"ROLL -h 1D6 | head -n 1",
+         "",
+         {std::string(UsageBlock.substr(0, UsageBlock.find('\n') + 1)), "", 0}},
         // Messages count the user's arguments. With output and errors in one
         // file or pipe, each follows its own line's answer.
         {"ROLL --seed abcde $'\\xff' abcde 2>&1",
@@ -484,6 +775,63 @@ TEST_F(RollerProgram, AClosedPipeEndsTheRun) {
     EXPECT_EQ(killed, (Outcome{"", "", 128 + SIGPIPE}));
     const Outcome failed = Shell("env --ignore-signal=PIPE ROLL 1D6 | head -c 1 >/dev/null", lines);
     EXPECT_EQ(failed, (Outcome{"", "textdice-roll: cannot write the results: Broken pipe\n", 2}));
+}
+
+// What bash's completion offers for a command line whose last word is being typed.
+TEST_F(RollerProgram, BashCompletesFromTheCommandLineSoFar) {
+    struct Case {
+        std::string words;
+        std::string offered;
+    };
+    const std::vector<Case> cases = {
+        {"1d", "1D6 1D10"},
+        {"2", "2D6"},
+        {"--encoding ucs", "UCS-2LE UCS-2BE"},
+        {"--encoding = utf-16", "UTF-16LE UTF-16BE UTF-16"},
+        {"--seed --encoding cp932 --", "--encoding --json --seed --help --version"},
+        {"-", "--encoding --json --seed --help -h --version -V"},
+        {"-- 1", "1D6 1D10"},
+        {"--seed abcde ''", ""}, // texts are the user's own
+        {"1D6 -- ''", ""},
+        {"-V ''", ""},
+    };
+    for (const Case &c : cases) {
+        const std::string script = std::string("source '") + TEXTDICE_COMPLETIONS + "/textdice-roll.bash'\n" +
+                                   "COMP_WORDS=(textdice-roll " + c.words + ")\n" +
+                                   "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n" +
+                                   "_textdice_roll\necho \"${COMPREPLY[*]}\"";
+        EXPECT_EQ(Shell(script), (Outcome{c.offered + "\n", "", 0})) << c.words;
+    }
+}
+
+// Whatever the bytes, each line of input gets one line of output, and each
+// is a JSON object that a strict parser takes.
+TEST_F(RollerProgram, JsonLinesAreValidForAnyInput) {
+    constexpr std::string_view Bytes{"\0\x01\x1F \"\\\r\x7F\x80\xA0\xC3\xD8\xDC\xE2\xED\xF0\xFF", 16};
+    constexpr int LineCount = 3000;
+    // Lines of random bytes (no LF among them), of whole units of size unit.
+    const auto randomLines = [&](std::size_t unit) {
+        std::string input;
+        std::uint32_t x = 12345;
+        for (int line = 0; line < LineCount; ++line) {
+            x = x * 1103515245U + 12345U;
+            for (std::uint32_t i = unit * (x >> 27U); i != 0; --i) {
+                x = x * 1103515245U + 12345U;
+                input.push_back((x >> 30U) == 0 ? static_cast<char>('a' + (x >> 20U) % 26)
+                                                : Bytes[(x >> 16U) % Bytes.size()]);
+            }
+            input.append(unit == 1 ? "\n" : "\n\0"s);
+        }
+        return input;
+    };
+    const std::string check = "python3 -c 'import json, sys\n"
+                              "objects = [json.loads(line) for line in sys.stdin.buffer]\n"
+                              "print(len(objects), all(\"text\" in o for o in objects))'";
+    for (const std::string_view encoding : {"UTF-8", "UTF-16LE", "CP932", "ISO-2022-JP"}) {
+        const Outcome run = Shell("ROLL --json --encoding " + std::string(encoding) + " 1D10 | " + check,
+                                  randomLines(encoding == "UTF-16LE" ? 2 : 1));
+        EXPECT_EQ(run.out, std::to_string(LineCount) + " True\n") << encoding << ": " << run.err;
+    }
 }
 
 TEST_F(RollerProgram, HelpIsOneUsageBlock) {

@@ -76,6 +76,46 @@ TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
     }
 }
 
+// A character of three or four bytes that the 64 KiB read cuts, at each byte
+// of it: held back for the next read, not taken for a whole one and refused.
+struct LongCharacter {
+    std::string encoding;
+    std::string character;
+};
+
+void ExpectWholeAcrossTheRead(const std::vector<LongCharacter> &cases) {
+    constexpr std::size_t Read = std::size_t{64} * 1024;
+    for (const LongCharacter &c : cases) {
+        for (std::size_t before = 1; before < c.character.size(); ++before) {
+            TextInput in(std::string(Read - before, 'a') + c.character + "\nabcde\n");
+            TextOutput out;
+            TextOutput err;
+            const std::vector<std::string> arguments{"--encoding", c.encoding, "--seed"};
+            EXPECT_EQ(RunCommandLine(arguments, in, out, err), 0) << c.encoding << ": " << err.text;
+            EXPECT_EQ(out.text, "485\n295\n") << c.encoding << ", " << before << " bytes before the cut";
+        }
+    }
+}
+
+TEST(WindowsEncodings, ALongCharacterCutByTheReadIsWhole) {
+    ExpectWholeAcrossTheRead({
+        {"CP65001", "\xE3\x81\x82"},     // あ
+        {"CP65001", "\xF0\x9F\x8E\xB2"}, // U+1F3B2
+        {"EUC-JP", "\x8F\xB0\xA1"},      // 丂, JIS X 0212 after SS3
+    });
+}
+
+// GB18030's four-byte characters: a digit second byte tells them from two-byte ones.
+TEST(WindowsEncodings, AFourByteGb18030CharacterCutByTheReadIsWhole) {
+    if (IsValidCodePage(54936) == 0) {
+        GTEST_SKIP() << "this system has no code page 54936 (Wine 8 has none)";
+    }
+    ExpectWholeAcrossTheRead({
+        {"CP54936", "\x81\x30\x81\x30"}, // U+0080
+        {"GB18030", "\x95\x32\x82\x36"}, // U+20BB7
+    });
+}
+
 TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
     for (const std::string name : {"NO-SUCH", "CP99999", "CP"}) {
         TextInput in("abcde\n");
@@ -92,13 +132,17 @@ TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
 }
 
 TEST(WindowsHelp, NamesWindowsOwnWayToNameEncodings) {
-    TextInput in("");
-    TextOutput out;
-    TextOutput err;
-    const std::vector<std::string> arguments{"--help"};
-    ASSERT_EQ(RunCommandLine(arguments, in, out, err), 0);
-    EXPECT_EQ(out.text.find("iconv"), std::string::npos);
-    EXPECT_NE(out.text.find("CPnnnn"), std::string::npos);
+    // The command prompt's /? asks for the same help as --help.
+    for (const std::string asking : {"--help", "/?"}) {
+        TextInput in("");
+        TextOutput out;
+        TextOutput err;
+        const std::vector<std::string> arguments{asking};
+        ASSERT_EQ(RunCommandLine(arguments, in, out, err), 0) << asking;
+        EXPECT_TRUE(out.text.starts_with("usage: textdice-roll")) << asking;
+        EXPECT_EQ(out.text.find("iconv"), std::string::npos);
+        EXPECT_NE(out.text.find("CPnnnn"), std::string::npos);
+    }
 }
 
 // The .exe's Windows path (Wine maps the build machine's root to Z:).

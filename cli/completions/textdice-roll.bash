@@ -1,10 +1,10 @@
 # bash completion for textdice-roll(1).
-# Options come first: once KIND, a text or "--" has been given, the rest are the
-# user's own texts and nothing is offered.
+# Options come first: once KIND, a text or "--" after KIND has been given, the
+# rest are the user's own texts and nothing is offered.
 _textdice_roll() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local kinds='1D6 2D6 1D10' options='--encoding --seed --help --version'
-    local encodings='UTF-8 UTF-16LE UTF-16BE UTF-16 CP932 SHIFT_JIS EUC-JP'
+    local kinds='1D6 2D6 1D10' options='--encoding --json --seed --help -h --version -V'
+    local encodings='UTF-8 UTF-16LE UTF-16BE UTF-16 UCS-2LE UCS-2BE CP932 SHIFT_JIS EUC-JP'
     local i word seed=0 ended=0
     COMPREPLY=()
     # "--encoding=NAME" comes as three words: bash breaks words at "=".
@@ -14,7 +14,7 @@ _textdice_roll() {
         cur=
     fi
     if [[ $prev == --encoding ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "$encodings" -- "$cur")
+        _textdice_roll_offer "$encodings" "$cur"
         return
     fi
     for ((i = 1; i < COMP_CWORD; i++)); do
@@ -24,7 +24,7 @@ _textdice_roll() {
             ((i += 1))
             [[ ${COMP_WORDS[i]} != = ]] || ((i += 1))
             ;;
-        --help | --version) return ;;
+        --help | -h | --version | -V) return ;;
         --seed) seed=1 ;;
         --)
             ended=1
@@ -35,11 +35,19 @@ _textdice_roll() {
         esac
     done
     if ((seed)); then
-        ((ended)) || [[ $cur != -* ]] || mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+        ((ended)) || [[ $cur != -* ]] || _textdice_roll_offer "$options" "$cur"
         return
     fi
     local words=$kinds
     ((ended)) || words+=" $options"
-    mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+    _textdice_roll_offer "$words" "$cur"
+}
+# The words that begin with the prefix, letters in either case: KIND and the
+# encodings are taken so ("1d" offers 1D6 and 1D10).
+_textdice_roll_offer() {
+    local word prefix=${2^^}
+    for word in $1; do
+        [[ ${word^^} != "$prefix"* ]] || COMPREPLY+=("$word")
+    done
 }
 complete -F _textdice_roll textdice-roll
