@@ -508,6 +508,23 @@ class OtherPrefixes(unittest.TestCase):
         usr = self.install("/usr", "usr")
         self.assertTrue(os.access(usr / "bin/textdice", os.X_OK))
         self.assertTrue((usr / "share/zsh/vendor-completions/_textdice-roll").is_file())
+        self.assertTrue((usr / "share/doc/textdice-roll/copyright").is_file())
+
+    def test_usr_as_a_distribution_installs(self):
+        """The window where the packages put it, and no doc files, which the distribution's packaging writes."""
+        options = {"TEXTDICE_INSTALL_WINDOWDIR": "games", "TEXTDICE_INSTALL_DOCS": "OFF"}
+        cache = (BUILD / "CMakeCache.txt").read_text()
+        before = {name: re.search(rf"^{name}:[A-Z]+=(.*)$", cache, re.M).group(1) for name in options}
+        try:
+            run("cmake", *(f"-D{name}={value}" for name, value in options.items()), BUILD)
+            usr = self.install("/usr", "usr-distribution")
+        finally:
+            run("cmake", *(f"-D{name}={value}" for name, value in before.items()), BUILD)
+        self.assertTrue(os.access(usr / "games/textdice", os.X_OK))
+        self.assertFalse((usr / "bin/textdice").exists())
+        self.assertTrue(os.access(usr / "bin/textdice-roll", os.X_OK))
+        self.assertFalse((usr / "share/doc").exists())
+        self.assertTrue((usr / "share/man/man6/textdice.6.gz").is_file())
 
 
 class Removal(unittest.TestCase):
