@@ -54,7 +54,7 @@ foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
   string(REGEX REPLACE "^Package: " "" package "${package_line}")
   if(package IN_LIST CPACK_TEXTDICE_MULTIARCH_FOREIGN)
     file(READ "${tree}/DEBIAN/control" control)
-    string(REGEX REPLACE "(\nArchitecture: [^\n]*\n)" "\\1Multi-Arch: foreign\n" control "${control}")
+    string(REGEX REPLACE "(^|\n)(Architecture: [^\n]*\n)" "\\1\\2Multi-Arch: foreign\n" control "${control}")
     file(WRITE "${tree}/DEBIAN/control" "${control}")
   endif()
 

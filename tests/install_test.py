@@ -130,7 +130,7 @@ class PackageFiles(unittest.TestCase):
     def test_multi_arch(self):
         """The roller serves scripts of any architecture; the window is for the user's own."""
         self.assertEqual(field(package_file("textdice-roll"), "Multi-Arch"), "foreign")
-        self.assertEqual(field(package_file("textdice"), "Multi-Arch"), "")
+        self.assertEqual(field(package_file("textdice"), "Multi-Arch"), "no")
 
     def test_modes_do_not_depend_on_the_umask(self):
         for deb in ALL_FILES:
