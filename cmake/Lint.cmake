@@ -25,6 +25,7 @@ elseif(TEXTDICE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(APPEND textdice_lint_tests lint_clang_format lint_clang_tidy lint_cppcheck)
 endif()
 if(textdice_lint_tests)
-  # clang-tidy reads every translation unit: minutes on a busy machine.
-  set_tests_properties(${textdice_lint_tests} PROPERTIES LABELS lint TIMEOUT 1800)
+  # clang-tidy reads every translation unit: half an hour and more on a
+  # machine whose cores are all busy.
+  set_tests_properties(${textdice_lint_tests} PROPERTIES LABELS lint TIMEOUT 5400)
 endif()
