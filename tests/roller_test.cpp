@@ -388,7 +388,7 @@ TEST_F(RollerProgram, CommandLines) {
          "",
          {"", UsageError("unknown kind '\\x1b[31m\\xff' (use 1D6, 2D6 or 1D10)"), 2}},
         // U+202E and U+2066 as UTF-8 bytes, which bash passes on in any locale.
-        {"ROLL $'\\xe2\\x80\\xae1D6\\xe2\\x81\\xa6' abcde",
+        {R"(ROLL $'\xe2\x80\xae1D6\xe2\x81\xa6' abcde)",
          "",
          {"", UsageError(R"(unknown kind '\xe2\x80\xae1D6\xe2\x81\xa6' (use 1D6, 2D6 or 1D10))"), 2}},
         {"ROLL --seed --encoding", "", {"", UsageError("--encoding needs a NAME"), 2}},
