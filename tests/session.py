@@ -54,14 +54,16 @@ def detached(command, env=None):
                             stderr=subprocess.DEVNULL, start_new_session=True).pid
 
 
-def start_x(state, window_manager):
-    """Xvfb on a display that it picks itself, and openbox if asked; returns (environment, pids)."""
+def start_x(state, window_manager, pids):
+    """Xvfb on a display that it picks itself, and openbox if asked; returns the environment.
+
+    Each process goes into pids as soon as it starts, so that a failure later stops it."""
     display_file = state / "display"
     with open(display_file, "w", encoding="ascii") as display:
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display.fileno()), "-screen", "0", "1024x768x24",
                                  "-nolisten", "tcp"], pass_fds=[display.fileno()], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    pids = [xvfb.pid]
+    pids.append(xvfb.pid)
     if not within(STARTUP_SECONDS, lambda: display_file.read_text(encoding="ascii").strip()):
         raise Failure("Xvfb did not start")
     environment = {"DISPLAY": ":" + display_file.read_text(encoding="ascii").split()[0]}
@@ -78,7 +80,7 @@ def start_x(state, window_manager):
 
         if not within(STARTUP_SECONDS, ready):
             raise Failure("openbox did not start")
-    return environment, pids
+    return environment
 
 
 def wine_server(wine):
@@ -115,8 +117,11 @@ def stop_wine(environment):
 def start(state, window_manager, wine):
     stop(state)
     state.mkdir(parents=True)
-    environment, pids = start_x(state, window_manager)
-    (state / "pids").write_text(" ".join(map(str, pids)), encoding="ascii")
+    pids = []
+    try:
+        environment = start_x(state, window_manager, pids)
+    finally:
+        (state / "pids").write_text(" ".join(map(str, pids)), encoding="ascii")
     if wine:
         environment.update(start_wine(state / "wine-prefix", wine, environment["DISPLAY"]),
                            TEXTDICE_WINE_SESSION="1")
