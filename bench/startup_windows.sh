@@ -6,7 +6,7 @@
 # Wine starts once, before the runs, so the figures are the programs' own.
 # Usage: bench/startup_windows.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" xvfb x11-utils
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" xvfb
 runs=10
 
 # The probe is a Linux program; the two windows are Windows programs.
@@ -19,36 +19,27 @@ cmake --build "$windows" --parallel "$JOBS" --target startup_baseline_win32 >/de
 probe="$native/bench/startup_probe"
 wine=$(sed -n 's/^textdice_wine:FILEPATH=//p' "$windows/CMakeCache.txt")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    stop_wine_session
-    kill "${pids[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-source "$ROOT/tests/x_session.sh"
-source "$ROOT/tests/wine_session.sh"
-# No window manager: the probe watches the root's children.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-within 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-start_wine_session "$wine"
+# Wine starts once, on a virtual X server without a window manager (the probe
+# watches the root's children); the runs go through the session's environment.
+state=$(mktemp -d)
+session=(python3 "$ROOT/tests/session.py")
+trap '"${session[@]}" stop "$state/session"; rm -rf "$state"' EXIT
+"${session[@]}" start "$state/session" --wine "$wine" >/dev/null
+start_up() { "${session[@]}" run "$state/session" "$probe" "$wine" "$@"; }
 
 declare -A program=([textdice]="$windows/ui/win32/textdice.exe"
     [baseline]="$windows/bench/startup_baseline_win32.exe")
 # One unmeasured run each warms the page cache, Wine's and the fonts'.
-for name in textdice baseline; do "$probe" "$wine" "${program[$name]}" >/dev/null; done
+for name in textdice baseline; do start_up "${program[$name]}" >/dev/null; done
 for _ in $(seq "$runs"); do
-    for name in textdice baseline; do "$probe" "$wine" "${program[$name]}" >>"$work/$name"; done
+    for name in textdice baseline; do start_up "${program[$name]}" >>"$state/$name"; done
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -A ms
 printf '%-9s %10s\n' program "start ms"
 for name in textdice baseline; do
-    ms[$name]=$(cut -d' ' -f1 "$work/$name" | median)
+    ms[$name]=$(cut -d' ' -f1 "$state/$name" | median)
     printf '%-9s %10s\n' "$name" "${ms[$name]}"
 done
 awk -v a="${ms[textdice]}" -v b="${ms[baseline]}" 'BEGIN { printf "ratio: start-up %.3f (goal: at most 1.15)\n", a / b }'

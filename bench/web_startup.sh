@@ -10,7 +10,7 @@ page=$("$ROOT/scripts/build-web.sh")
 icons="$ROOT/build-web/wasm/web"
 baseline="$ROOT/build-web/bench/textdice-without-engine.html"
 mkdir -p "$(dirname "$baseline")"
-"$ROOT/build-web/host/web/textdice_html_generator" "$ROOT/web/textdice.html.in" "$ROOT/web/page.js" \
+"$ROOT/build-web/wasm/host/web/textdice_html_generator" "$ROOT/web/textdice.html.in" "$ROOT/web/page.js" \
     "$ROOT/bench/web_stub_engine.js" "$icons/icon-x1.url" "$icons/icon-x6.url" baseline "$baseline"
 echo "textdice.html: $(stat -c %s "$page") bytes (goal: at most 100 KB)"
 # puppeteer-core, as the web suite has it.

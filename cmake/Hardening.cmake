@@ -12,10 +12,13 @@ if(NOT TEXTDICE_HARDENING OR NOT TEXTDICE_DPKG_BUILDFLAGS OR CMAKE_CROSSCOMPILIN
   return()
 endif()
 
-# The build type chooses optimisation and debug information, not dpkg.
+# The build type chooses optimisation and debug information, not dpkg; and
+# the source folder's path is mapped by CMakeLists.txt, since dpkg drops its
+# own map for a path with blanks or non-ASCII characters.
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all "DEB_${kind}_MAINT_STRIP=-g -O2"
+    COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+            "DEB_${kind}_MAINT_STRIP=-g -O2"
             ${TEXTDICE_DPKG_BUILDFLAGS} --get ${kind}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

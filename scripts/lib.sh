@@ -1,5 +1,8 @@
 # Shared by the scripts: where things are, and installing missing Debian packages.
 set -euo pipefail
+# What the scripts write (build trees, packages, releases) is readable by all
+# and writable by its owner alone, whatever the caller's umask.
+umask 022
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)

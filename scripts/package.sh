@@ -3,6 +3,5 @@
 # companions) into build-package/packages, and prints their paths.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" imagemagick file
-build_preset package
-(cd "$ROOT/build-package" && cpack -B packages >/dev/null)
+(cd "$ROOT" && cmake --workflow --preset package >/dev/null)
 ls "$ROOT"/build-package/packages/*.deb "$ROOT"/build-package/packages/*.ddeb

@@ -23,11 +23,9 @@ for argument in "$@"; do
 done
 ensure_packages xz-utils
 
-version=$(sed -n 's/^project(textdice VERSION \([^ ]*\) .*/\1/p' "$ROOT/CMakeLists.txt")
-release_date=$(sed -n 's/^## [^ ]* (\([0-9-]*\))$/\1/p' "$ROOT/NEWS.md" | head -n 1)
-newest=$(sed -n 's/^## \([^ ]*\) (.*/\1/p' "$ROOT/NEWS.md" | head -n 1)
-[ "$newest" = "$version" ] || { echo "NEWS.md's newest release is $newest, not $version" >&2; exit 1; }
-SOURCE_DATE_EPOCH=$(date -u -d "$release_date" +%s)
+# The newest release in NEWS.md, its version and date (configuring checks that
+# the version is project()'s).
+read -r version SOURCE_DATE_EPOCH < <(cmake -DNEWS="$ROOT/NEWS.md" -P "$ROOT/cmake/News.cmake")
 export SOURCE_DATE_EPOCH
 
 # The source: the files git tracks, or, in a tree without git (itself unpacked

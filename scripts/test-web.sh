@@ -1,28 +1,18 @@
 #!/usr/bin/env bash
-# Builds the web page and runs its browser suite through CTest (label web):
-# tests/web, node's test runner with puppeteer-core driving Debian's Chromium
-# and Firefox ESR, against textdice-roll and the form table of the test build
-# tree (scripts/test.sh builds it first; run alone, this builds what it needs
-# there). Screenshots of every viewport, light and dark, and the measured
-# sizes (figures.tsv) go to TREE/web-screenshots. The npm package, packed
-# beside the page, is installed and tested there too (tests/npm).
-# Usage: scripts/test-web.sh [TEST-BUILD-DIR]   (default: build-test)
+# Builds the web page (the web workflow) and runs its browser suite in the
+# test tree (the web-test workflow): tests/web, node's test runner with
+# puppeteer-core driving Debian's Chromium and Firefox ESR, against
+# textdice-roll and the form table of that tree; a CTest fixture installs the
+# suite's npm packages first. Screenshots of every viewport, light and dark,
+# and the measured sizes (figures.tsv) go to build-test/web-screenshots.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
 # npm comes with some builds of Node.js and is a package of its own in Debian's.
 command -v npm >/dev/null || ensure_packages npm
-tree="${1:-$ROOT/build-test}"
-page=$("$ROOT/scripts/build-web.sh")
-echo "textdice.html: $(stat -c %s "$page") bytes"
-# The suite's one dependency, puppeteer-core, at the version package-lock.json pins.
-npm ci --prefix "$ROOT/tests/web" --no-audit --no-fund --loglevel=error
-# TypeScript for the npm package's declarations, pinned by tests/npm/package-lock.json.
-npm ci --prefix "$ROOT/tests/npm" --no-audit --no-fund --loglevel=error
-configure=(-DTEXTDICE_WEB_PAGE="$page")
-[ -f "$tree/CMakeCache.txt" ] || configure+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-cmake -S "$ROOT" -B "$tree" "${configure[@]}" >/dev/null
-cmake --build "$tree" --parallel "$JOBS" --target textdice-roll form_table
-ctest --test-dir "$tree" -L web --output-on-failure
+cd "$ROOT"
+cmake --workflow --preset web
+echo "textdice.html: $(stat -c %s build-web/wasm/web/textdice.html) bytes"
+cmake --workflow --preset web-test
 echo "Measured (browser, viewport, layout, smallest button, text sizes):"
-cat "$tree/web-screenshots/figures.tsv"
-echo "screenshots: $tree/web-screenshots"
+cat build-test/web-screenshots/figures.tsv
+echo "screenshots: $ROOT/build-test/web-screenshots"

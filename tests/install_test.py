@@ -32,9 +32,10 @@ ROOT = USR = Path()  # the scratch root where the packages are installed, and it
 VERSION = ARCH = ""
 
 
-def run(*args, env=None, check=True, cwd=None):
+def run(*args, env=None, check=True, cwd=None, umask=-1):
     """Runs a command and returns its standard output; a failure shows both outputs."""
-    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, env=env, cwd=cwd, check=False)
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, env=env, cwd=cwd, check=False,
+                            umask=umask)
     if check and result.returncode != 0:
         raise AssertionError(f"{' '.join(map(str, args))} failed with status {result.returncode}:\n"
                              f"{result.stdout}{result.stderr}")
@@ -83,7 +84,8 @@ def setUpModule():
     global WORK, ROOT, USR
     WORK = Path(tempfile.mkdtemp(prefix="textdice-install-"))
     try:
-        run("cpack", "-B", WORK / "packages", cwd=BUILD)
+        # A group-writable umask, which must change no mode in the packages.
+        run("cpack", "-B", WORK / "packages", cwd=BUILD, umask=0o002)
         ALL_FILES[:] = [package_file(p, debug) for p in PACKAGES for debug in (False, True)]
         ROOT = scratch_root("root")
         USR = ROOT / "usr"
@@ -128,6 +130,25 @@ class PackageFiles(unittest.TestCase):
     def test_window_recommends_qt_translations(self):
         self.assertEqual(field(package_file("textdice"), "Recommends"), "qt6-translations-l10n")
         self.assertEqual(field(package_file("textdice-roll"), "Recommends"), "")
+
+    def test_multi_arch(self):
+        """The roller serves scripts of any architecture; the window is for the user's own."""
+        self.assertEqual(field(package_file("textdice-roll"), "Multi-Arch"), "foreign")
+        self.assertEqual(field(package_file("textdice"), "Multi-Arch"), "no")
+
+    def test_modes_do_not_depend_on_the_umask(self):
+        for deb in ALL_FILES:
+            directories = {mode for mode, _, _ in contents(deb) if mode.startswith("d")}
+            self.assertEqual(directories, {"drwxr-xr-x"}, deb.name)
+            # The ar archive's members: a 60-byte header each, its mode in octal at byte 40.
+            data = deb.read_bytes()
+            at, modes = 8, set()
+            while at < len(data):
+                header = data[at:at + 60]
+                modes.add(header[40:48].strip().decode())
+                size = int(header[48:58])
+                at += 60 + size + size % 2
+            self.assertEqual(modes, {"100644"}, deb.name)
 
     def test_descriptions_are_long(self):
         for package in PACKAGES:
@@ -491,6 +512,23 @@ class OtherPrefixes(unittest.TestCase):
         usr = self.install("/usr", "usr")
         self.assertTrue(os.access(usr / "bin/textdice", os.X_OK))
         self.assertTrue((usr / "share/zsh/vendor-completions/_textdice-roll").is_file())
+        self.assertTrue((usr / "share/doc/textdice-roll/copyright").is_file())
+
+    def test_usr_as_a_distribution_installs(self):
+        """The window where the packages put it, and no doc files, which the distribution's packaging writes."""
+        options = {"TEXTDICE_INSTALL_WINDOWDIR": "games", "TEXTDICE_INSTALL_DOCS": "OFF"}
+        cache = (BUILD / "CMakeCache.txt").read_text()
+        before = {name: re.search(rf"^{name}:[A-Z]+=(.*)$", cache, re.M).group(1) for name in options}
+        try:
+            run("cmake", *(f"-D{name}={value}" for name, value in options.items()), BUILD)
+            usr = self.install("/usr", "usr-distribution")
+        finally:
+            run("cmake", *(f"-D{name}={value}" for name, value in before.items()), BUILD)
+        self.assertTrue(os.access(usr / "games/textdice", os.X_OK))
+        self.assertFalse((usr / "bin/textdice").exists())
+        self.assertTrue(os.access(usr / "bin/textdice-roll", os.X_OK))
+        self.assertFalse((usr / "share/doc").exists())
+        self.assertTrue((usr / "share/man/man6/textdice.6.gz").is_file())
 
 
 class Removal(unittest.TestCase):

@@ -14,6 +14,7 @@ fail() {
 # Options as --help lists them: at the start of a line of the option list
 # ("  --help   print ..."), and in brackets in a usage line ("[--seed]");
 # not what the prose mentions.
+command -v man >/dev/null || fail "man is not installed (Debian: man-db)"
 help=$("$roller" --help)
 options=$({
     grep -E '^[[:space:]]*-' <<<"$help" | sed -E 's/^[[:space:]]*//; s/[[:space:]]{2,}.*//' |

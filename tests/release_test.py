@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The release, made twice by scripts/release.sh, each time built in another scratch folder.
 
+The second folder's path holds a blank and non-ASCII characters, and the
+second run starts under a group-writable umask.
+
 Both runs give the same files, byte for byte: the source tarball, the Debian
 packages with their -dbgsym companions, the web page, the npm package, and the
 Windows ZIP and installer (the programs alone, without their tests). The tarball is
@@ -11,6 +14,7 @@ where no .git is.
 Usage: release_test.py
 """
 import hashlib
+import os
 import re
 import shutil
 import subprocess
@@ -31,9 +35,13 @@ class Release(unittest.TestCase):
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="textdice-release-"))
         cls.outputs = []
-        for name in ("first", "second"):
+        # The second run builds from a folder whose path holds a blank and
+        # non-ASCII characters, under a group-writable umask.
+        for name, scratch, umask in (("first", "first-scratch", 0o022), ("second", "二回目 の作業", 0o002)):
             output = cls.work / name
+            (cls.work / scratch).mkdir()
             result = subprocess.run([SOURCE / "scripts/release.sh", "--snapshot", output],
+                                    env=dict(os.environ, TMPDIR=str(cls.work / scratch)), umask=umask,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
             if result.returncode != 0:
                 shutil.rmtree(cls.work, ignore_errors=True)

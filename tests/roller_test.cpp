@@ -659,7 +659,8 @@ TEST_F(RollerProgram, CommandLines) {
         {"ROLL $'\\e[31m\\xff' abcde",
          "",
          {"", UsageError("unknown kind '\\x1b[31m\\xff' (use 1D6, 2D6 or 1D10)"), 2}},
-        {"ROLL $'\\u202e1D6\\u2066' abcde",
+        // U+202E and U+2066 as UTF-8 bytes, which bash passes on in any locale.
+        {R"(ROLL $'\xe2\x80\xae1D6\xe2\x81\xa6' abcde)",
          "",
          {"", UsageError(R"(unknown kind '\xe2\x80\xae1D6\xe2\x81\xa6' (use 1D6, 2D6 or 1D10))"), 2}},
         {"ROLL --seed --encoding", "", {"", UsageError("--encoding needs a NAME"), 2}},

@@ -13,7 +13,7 @@ may drop one.
 Usage:
   window_end_to_end.py linux TEXTDICE TEXTDICE-ROLL FORM-TABLE
   window_end_to_end.py wine WINE TEXTDICE.EXE TEXTDICE-ROLL FORM-TABLE.EXE
-Under Wine it runs inside the session of scripts/test-windows.sh when
+Under Wine it runs inside the session that a CTest fixture starts (session.py) when
 TEXTDICE_WINE_SESSION is set (DISPLAY and WINEPREFIX given), otherwise it
 starts its own. A TEXTDICE-ROLL ending in .exe runs under Wine too.
 """
@@ -26,6 +26,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import session
 
 HERE = pathlib.Path(__file__).resolve().parent
 TEXTS = (HERE / "data" / "window_texts.txt").read_text(encoding="utf-8").splitlines()
@@ -161,12 +163,8 @@ class Wine(Linux):
         self.work = pathlib.Path(work)
         self.own_session = not os.environ.get("TEXTDICE_WINE_SESSION")
         if self.own_session:
-            # The server stays, so it must not hold the pipe that the prefix is read from.
-            script = (f'work={work}; fail() {{ echo "$*" >&2; exit 1; }}; source "$1"; '
-                      'start_wine_session "$2" </dev/null >/dev/null 2>&1; echo "$WINEPREFIX"')
-            prefix = output("bash", "-c", script, "-", str(HERE / "wine_session.sh"), wine).strip()
-            os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
-                              WINEDLLOVERRIDES="mscoree,mshtml=")
+            self.session = session.start_wine(self.work / "wine-prefix", wine, os.environ["DISPLAY"])
+            os.environ.update(self.session)
 
     def command(self, program, *args):
         return [self.wine, program, *args] if program.endswith(".exe") else [program, *args]
@@ -176,10 +174,7 @@ class Wine(Linux):
 
     def stop(self):
         if self.own_session:
-            for server in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver", "wineserver"):
-                if shutil.which(server):
-                    subprocess.run([server, "-k"], check=False)
-                    break
+            session.stop_wine(self.session)
 
     # Text beyond what xdotool types into Wine goes in through the clipboard,
     # as a user would paste it.
