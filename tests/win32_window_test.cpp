@@ -162,6 +162,7 @@ TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
 TEST_F(Win32Window, SmallAndBigIconsAreThePictureInTheirSizes) {
     const UINT dpi = GetDpiForWindow(form_.Window());
     for (const auto &[kind, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): WM_GETICON answers with the handle
         auto *icon = reinterpret_cast<HICON>(SendMessageW(form_.Window(), WM_GETICON, kind, 0));
         ASSERT_NE(icon, nullptr) << "icon " << kind;
         ICONINFO info{};
@@ -182,7 +183,10 @@ TEST_F(Win32Window, SmallAndBigIconsAreThePictureInTheirSizes) {
         DeleteObject(info.hbmColor);
         DeleteObject(info.hbmMask);
         ASSERT_EQ(rows, size);
-        const auto pixel = [&](int x, int y) { return pixels.at(static_cast<std::size_t>((y * size) + x)); };
+        const auto pixel = [&](int x, int y) {
+            return pixels.at((static_cast<std::size_t>(y) * static_cast<std::size_t>(size)) +
+                             static_cast<std::size_t>(x));
+        };
         EXPECT_EQ(pixel(0, 0) >> 24U, 0U) << "icon " << kind << ": the corner is transparent";
         EXPECT_EQ(pixel(size / 2, size / 4), 0xFFFFFFFFU) << "icon " << kind << ": the disc is opaque white";
     }
