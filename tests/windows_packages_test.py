@@ -8,9 +8,9 @@ puts the files under the user's programs folder, a Start-menu shortcut
 ポルメナ, an entry in the list of installed programs and the folder on the
 user's PATH; the installed programs start and roll; installing again replaces
 it in place; installing into another folder removes the earlier copy; while
-ポルメナ runs, a silent install or uninstall fails and changes nothing; a
-silent uninstall returns once it is done and leaves the user's folders and
-the registry as they were.
+ポルメナ or textdice-roll runs, a silent install or uninstall fails and
+changes nothing; a silent uninstall returns once it is done and leaves the
+user's folders, the registry and PATH as they were.
 
 Usage: windows_packages_test.py WINE BUILD-FOLDER VERSION
 (run by CTest from scripts/test-windows.sh, which builds the packages)
@@ -19,6 +19,7 @@ Usage: windows_packages_test.py WINE BUILD-FOLDER VERSION
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -252,13 +253,9 @@ class Installer(unittest.TestCase):
         # The installed programs work: the roller rolls, the window opens.
         rolled = self.wine(self.installed / "textdice-roll.exe", "1D6", "abcde")
         self.assertEqual(rolled.stdout.decode().replace("\r", ""), ABCDE_1D6 + "\n")
-        window = subprocess.Popen([WINE, self.installed / "textdice.exe"], env=self.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            within(120, lambda: self.windows_of("ポルメナ"), "the installed window")
-        finally:
-            window.kill()
-            window.wait()
+        window = self.start_window()
+        window.kill()
+        window.wait()
         within(60, lambda: not self.windows_of("ポルメナ"), "the window gone")
 
         # Installing again (as a later version does) replaces it in place, and
@@ -273,26 +270,45 @@ class Installer(unittest.TestCase):
         self.assertFalse(self.shortcut.exists())
         self.assertEqual(self.snapshot(), self.before, "the user's folders, registry and PATH as before")
 
-    def test_running_program_blocks_install_and_uninstall(self):
-        self.install()
-        readme = self.installed / "README.txt"
-        readme.write_bytes(b"kept")  # a change that a reinstall would undo
-        installed = self.snapshot()
+    def start_window(self):
         window = subprocess.Popen([WINE, self.installed / "textdice.exe"], env=self.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            within(120, lambda: self.windows_of("ポルメナ"), "the window")
-            for what, status in [("install", lambda: self.run_installer()), ("uninstall", self.uninstall)]:
-                with self.subTest(what):
-                    self.assertNotEqual(status(), 0, f"a silent {what} over a running ポルメナ claimed success")
-                    self.assertEqual(readme.read_bytes(), b"kept", f"the {what} changed the files")
-                    self.assertEqual(self.snapshot(), installed, f"the {what} changed files, entry or PATH")
-        finally:
-            window.kill()
-            window.wait()
-        within(60, lambda: not self.windows_of("ポルメナ"), "the window gone")
-        self.assertEqual(self.uninstall(), 0)
-        self.assertEqual(self.snapshot(), self.before)
+        within(120, lambda: self.windows_of("ポルメナ"), "the window")
+        return window
+
+    def start_roller(self):
+        """textdice-roll reading lines from a pipe, as in a console: running once it has answered one."""
+        roller = subprocess.Popen([WINE, self.installed / "textdice-roll.exe", "1D6"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        roller.stdin.write(b"abcde\n")
+        roller.stdin.flush()
+        answer = b""
+        deadline = time.monotonic() + 120
+        while not answer.endswith(b"\n") and time.monotonic() < deadline:
+            if select.select([roller.stdout], [], [], 1)[0]:
+                answer += os.read(roller.stdout.fileno(), 4096)
+        self.assertEqual(answer.replace(b"\r", b""), (ABCDE_1D6 + "\n").encode(), "the running roller's answer")
+        return roller
+
+    def test_running_program_blocks_install_and_uninstall(self):
+        for program, start in [("ポルメナ", self.start_window), ("textdice-roll", self.start_roller)]:
+            with self.subTest(program):
+                self.install()
+                readme = self.installed / "README.txt"
+                readme.write_bytes(b"kept")  # a change that a reinstall would undo
+                installed = self.snapshot()
+                running = start()
+                try:
+                    for what, status in [("install", self.run_installer), ("uninstall", self.uninstall)]:
+                        self.assertNotEqual(status(), 0, f"a silent {what} over a running {program} succeeded")
+                        self.assertEqual(readme.read_bytes(), b"kept", f"the {what} changed the files")
+                        self.assertEqual(self.snapshot(), installed, f"the {what} changed files, entry or PATH")
+                finally:
+                    running.kill()
+                    running.wait()
+                within(60, lambda: not self.windows_of("ポルメナ"), "the window gone")
+                self.assertEqual(self.uninstall(), 0)
+                self.assertEqual(self.snapshot(), self.before)
 
     def test_another_folder_replaces_the_earlier_installation(self):
         self.install()
