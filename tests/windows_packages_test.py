@@ -104,16 +104,23 @@ class Installer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = pathlib.Path(tempfile.mkdtemp())
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         cls.env = dict(os.environ, WINEPREFIX=str(cls.work / "prefix"), WINEDEBUG="-all", WINEARCH="win64",
                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        cls.xvfb = None
+        # Class cleanups run, last first, even when this fails half-way: no X
+        # server or Wine server outlives the suite, holding CTest's output open.
         if "DISPLAY" not in os.environ:
             read, write = os.pipe()
             cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
                                          "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
             os.close(write)
+            cls.addClassCleanup(cls.xvfb.wait)
+            cls.addClassCleanup(cls.xvfb.kill)
             with os.fdopen(read) as display:
                 cls.env["DISPLAY"] = ":" + display.readline().strip()
+        server = pathlib.Path(WINE).parent / "wineserver64"  # Debian keeps wine64's beside it
+        cls.addClassCleanup(subprocess.run, [server if server.exists() else "wineserver", "-k"], env=cls.env,
+                            check=False, stderr=subprocess.DEVNULL)
         cls.wine("wineboot", "--init", timeout=300)
         cls.wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", USER_PATH, "/f")
         users = cls.work / "prefix" / "drive_c" / "users"
@@ -122,16 +129,6 @@ class Installer(unittest.TestCase):
         cls.shortcut = cls.home / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / SHORTCUT
         cls.folder = "C:\\users\\" + cls.home.name + "\\AppData\\Local\\Programs\\textdice"
         cls.before = cls.snapshot()
-
-    @classmethod
-    def tearDownClass(cls):
-        server = pathlib.Path(WINE).parent / "wineserver64"  # Debian keeps wine64's beside it
-        subprocess.run([server if server.exists() else "wineserver", "-k"], env=cls.env, check=False,
-                       stderr=subprocess.DEVNULL)
-        if cls.xvfb:
-            cls.xvfb.kill()
-            cls.xvfb.wait()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     @classmethod
     def wine(cls, *arguments, timeout=120):
@@ -148,14 +145,17 @@ class Installer(unittest.TestCase):
     @classmethod
     def user_path(cls):
         """The user's own PATH (HKCU\\Environment), None when there is none."""
-        queried = cls.wine("reg", "query", r"HKCU\Environment", "/v", "Path")
-        if queried.returncode != 0:
-            return None
+        # The key always exists: a failed query is Wine's, and is asked again.
+        deadline = time.monotonic() + 60
+        while (queried := cls.wine("reg", "query", r"HKCU\Environment")).returncode != 0:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"reg query failed: {queried.stderr!r}")
+            time.sleep(0.5)
         for line in queried.stdout.decode(errors="replace").splitlines():
             found = re.match(r"\s+Path\s+REG_\w+\s+(.*)$", line, re.IGNORECASE)
             if found:
                 return found[1].strip()
-        return ""
+        return None
 
     @classmethod
     def uninstall_entry(cls):
@@ -306,6 +306,9 @@ class Installer(unittest.TestCase):
                 finally:
                     running.kill()
                     running.wait()
+                    for stream in [running.stdin, running.stdout]:
+                        if stream:
+                            stream.close()
                 within(60, lambda: not self.windows_of("ポルメナ"), "the window gone")
                 self.assertEqual(self.uninstall(), 0)
                 self.assertEqual(self.snapshot(), self.before)

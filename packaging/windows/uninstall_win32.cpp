@@ -3,8 +3,8 @@
 // waits for it. Whoever starts uninstall.exe, the list of installed programs or
 // a script with /S, sees it end only once all is removed, with the
 // uninstaller's status. A running program cannot be deleted, but this one is
-// moved out of the folder by the uninstaller; an installer's own stub could not
-// be, as it keeps its file open without sharing.
+// moved out of the folder by the uninstaller; an NSIS program could not be, as
+// its stub keeps its own file open without sharing.
 #include <windows.h>
 
 #include <shellapi.h>
