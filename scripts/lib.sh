@@ -31,11 +31,11 @@ PACKAGING_PACKAGES=(imagemagick file lintian devscripts appstream man-db bash-co
 TEST_PACKAGES+=("${PACKAGING_PACKAGES[@]}")
 
 # The Windows edition: the cross compiler (posix threads, for GoogleTest),
-# GoogleTest's sources, the icon's converter, the ZIP packer, the installer's
+# GoogleTest's sources, the icon's converters, the ZIP packer, the installer's
 # maker (NSIS), and Wine and Python to run the tests (with the X tools of
 # TEST_PACKAGES and the font of BUILD_PACKAGES).
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-    imagemagick zip nsis wine64 python3)
+    imagemagick icoutils zip nsis wine64 python3)
 
 # The web page's compiler (emscripten brings Node.js and the acorn parser that
 # its optimiser runs on) and its icons' scaler; the browsers that its tests

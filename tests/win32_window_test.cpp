@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -157,6 +158,42 @@ TEST_F(Win32Window, EachAnswerIsAnnouncedFromTheOutputBoxAndTheFocusStays) {
     SendMessageW(form_.Control("Command4"), BM_CLICK, 0, 0);
     EXPECT_TRUE(PumpUntil(form_.Window(), [this] { return IsWindow(form_.Window()) == 0; }));
     EXPECT_EQ(announcer_.heard.size(), expected);
+}
+
+// The caption and the task bar show the program's icon, each in its size for
+// the window's DPI and in 32-bit colour: the disc opaque white, the corners
+// transparent (the test program carries the icon as textdice.exe does).
+TEST_F(Win32Window, SmallAndBigIconsAreThePictureInTheirSizes) {
+    const UINT dpi = GetDpiForWindow(form_.Window());
+    for (const auto &[kind, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): WM_GETICON answers with the handle
+        auto *icon = reinterpret_cast<HICON>(SendMessageW(form_.Window(), WM_GETICON, kind, 0));
+        ASSERT_NE(icon, nullptr) << "icon " << kind;
+        ICONINFO info{};
+        ASSERT_NE(GetIconInfo(icon, &info), 0);
+        const int size = GetSystemMetricsForDpi(metric, dpi);
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size) << "icon " << kind;
+        EXPECT_EQ(colour.bmHeight, size) << "icon " << kind;
+
+        BITMAPINFO format{};
+        format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+        HDC screen = GetDC(nullptr);
+        const int rows = GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format,
+                                   DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        ASSERT_EQ(rows, size);
+        const auto pixel = [&](int x, int y) {
+            return pixels.at((static_cast<std::size_t>(y) * static_cast<std::size_t>(size)) +
+                             static_cast<std::size_t>(x));
+        };
+        EXPECT_EQ(pixel(0, 0) >> 24U, 0U) << "icon " << kind << ": the corner is transparent";
+        EXPECT_EQ(pixel(size / 2, size / 4), 0xFFFFFFFFU) << "icon " << kind << ": the disc is opaque white";
+    }
 }
 
 // Whether this system's oleacc keeps what IAccPropServices is told (Windows

@@ -2,11 +2,15 @@
 """The Windows ZIP and installer as a user meets them, under Wine.
 
 The ZIP holds the two programs and three texts that Notepad reads (UTF-8 with
-a byte order mark, CR LF). The installer, in a fresh Wine prefix: a silent
-install puts the files under the user's programs folder, a Start-menu
-shortcut ポルメナ and an entry in the list of installed programs; the
-installed programs start and roll; installing again replaces it in place; a
-silent uninstall leaves the user's folders and the registry as they were.
+a byte order mark, CR LF); each program carries its icon in every size Windows
+shows and a manifest. The installer, in a fresh Wine prefix: a silent install
+puts the files under the user's programs folder, a Start-menu shortcut
+ポルメナ, an entry in the list of installed programs and the folder on the
+user's PATH; the installed programs start and roll; installing again replaces
+it in place; installing into another folder removes the earlier copy; while
+ポルメナ or textdice-roll runs, a silent install or uninstall fails and
+changes nothing; a silent uninstall returns once it is done and leaves the
+user's folders, the registry and PATH as they were.
 
 Usage: windows_packages_test.py WINE BUILD-FOLDER VERSION
 (run by CTest from scripts/test-windows.sh, which builds the packages)
@@ -15,6 +19,7 @@ Usage: windows_packages_test.py WINE BUILD-FOLDER VERSION
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -29,6 +34,10 @@ FILES = ["textdice.exe", "textdice-roll.exe", "README.txt", "LICENSE.txt", "THIR
 ABCDE_1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\textdice"
 SHORTCUT = "ポルメナ.lnk"
+ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+# The manifest's claims that every program makes: Windows 10 and 11, no elevation.
+MANIFEST_CLAIMS = ['<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>', 'level="asInvoker"']
+USER_PATH = r"C:\Tools"  # the user's own PATH before the install, which must stay as it is
 
 
 def within(seconds, check, what):
@@ -38,6 +47,26 @@ def within(seconds, check, what):
         if time.monotonic() > deadline:
             raise AssertionError(f"{what}: not within {seconds} s")
         time.sleep(0.2)
+
+
+def resource(program, kind):
+    """The resource of that type (14: the icon group, as an .ico; 24: the manifest) of a program's bytes."""
+    with tempfile.TemporaryDirectory() as scratch:
+        exe = pathlib.Path(scratch) / "program.exe"
+        exe.write_bytes(program)
+        raw = ["--raw"] if kind == 24 else []  # an .ico is rebuilt from an icon group; the rest as stored
+        return subprocess.run(["wrestool", "--extract", *raw, f"--type={kind}", exe], capture_output=True,
+                              check=True).stdout
+
+
+def icon_images(program):
+    """(width, bits per pixel) of each image of a program's icon, as icotool lists them."""
+    with tempfile.TemporaryDirectory() as scratch:
+        icon = pathlib.Path(scratch) / "icon.ico"
+        icon.write_bytes(resource(program, 14))
+        listed = subprocess.run(["icotool", "--list", icon], capture_output=True, text=True, check=True).stdout
+    return sorted((int(re.search(r"--width=(\d+)", line)[1]), int(re.search(r"--bit-depth=(\d+)", line)[1]))
+                  for line in listed.splitlines())
 
 
 def version_string(data, key, value):
@@ -63,38 +92,43 @@ class Zip(unittest.TestCase):
                 data = archive.read(program)
                 self.assertTrue(version_string(data, "OriginalFilename", program), program)
                 self.assertTrue(version_string(data, "FileVersion", VERSION), program)
+                self.assertEqual(icon_images(data), [(size, 32) for size in ICON_SIZES], program)
+                manifest = resource(data, 24).decode()
+                for claim in MANIFEST_CLAIMS:
+                    self.assertIn(claim, manifest, program)
+            # What Task Manager and a pinned task bar call the window's program.
+            self.assertTrue(version_string(archive.read("textdice.exe"), "FileDescription", "ポルメナ"))
 
 
 class Installer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = pathlib.Path(tempfile.mkdtemp())
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         cls.env = dict(os.environ, WINEPREFIX=str(cls.work / "prefix"), WINEDEBUG="-all", WINEARCH="win64",
                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        cls.xvfb = None
+        # Class cleanups run, last first, even when this fails half-way: no X
+        # server or Wine server outlives the suite, holding CTest's output open.
         if "DISPLAY" not in os.environ:
             read, write = os.pipe()
             cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
                                          "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
             os.close(write)
+            cls.addClassCleanup(cls.xvfb.wait)
+            cls.addClassCleanup(cls.xvfb.kill)
             with os.fdopen(read) as display:
                 cls.env["DISPLAY"] = ":" + display.readline().strip()
+        server = pathlib.Path(WINE).parent / "wineserver64"  # Debian keeps wine64's beside it
+        cls.addClassCleanup(subprocess.run, [server if server.exists() else "wineserver", "-k"], env=cls.env,
+                            check=False, stderr=subprocess.DEVNULL)
         cls.wine("wineboot", "--init", timeout=300)
+        cls.wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", USER_PATH, "/f")
         users = cls.work / "prefix" / "drive_c" / "users"
         cls.home = next(path for path in users.iterdir() if path.name != "Public" and path.is_dir())
         cls.installed = cls.home / "AppData" / "Local" / "Programs" / "textdice"
         cls.shortcut = cls.home / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / SHORTCUT
+        cls.folder = "C:\\users\\" + cls.home.name + "\\AppData\\Local\\Programs\\textdice"
         cls.before = cls.snapshot()
-
-    @classmethod
-    def tearDownClass(cls):
-        server = pathlib.Path(WINE).parent / "wineserver64"  # Debian keeps wine64's beside it
-        subprocess.run([server if server.exists() else "wineserver", "-k"], env=cls.env, check=False,
-                       stderr=subprocess.DEVNULL)
-        if cls.xvfb:
-            cls.xvfb.kill()
-            cls.xvfb.wait()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     @classmethod
     def wine(cls, *arguments, timeout=120):
@@ -103,10 +137,25 @@ class Installer(unittest.TestCase):
 
     @classmethod
     def snapshot(cls):
-        """The user's files, but for scratch ones (Temp), and the uninstall entry if any."""
+        """The user's files, but for scratch ones (Temp), the uninstall entry if any, and the user's PATH."""
         files = sorted(str(path.relative_to(cls.home)) for path in cls.home.rglob("*")
                        if "Temp" not in path.relative_to(cls.home).parts)
-        return files, cls.uninstall_entry()
+        return files, cls.uninstall_entry(), cls.user_path()
+
+    @classmethod
+    def user_path(cls):
+        """The user's own PATH (HKCU\\Environment), None when there is none."""
+        # The key always exists: a failed query is Wine's, and is asked again.
+        deadline = time.monotonic() + 60
+        while (queried := cls.wine("reg", "query", r"HKCU\Environment")).returncode != 0:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"reg query failed: {queried.stderr!r}")
+            time.sleep(0.5)
+        for line in queried.stdout.decode(errors="replace").splitlines():
+            found = re.match(r"\s+Path\s+REG_\w+\s+(.*)$", line, re.IGNORECASE)
+            if found:
+                return found[1].strip()
+        return None
 
     @classmethod
     def uninstall_entry(cls):
@@ -125,16 +174,48 @@ class Installer(unittest.TestCase):
         exported.unlink()
         return entry
 
-    def install(self):
+    def run_installer(self, *arguments):
         installer = BUILD / f"{NAME}-setup.exe"
         self.assertTrue(installer.exists(), f"{installer}: build it with scripts/build-windows.sh")
-        self.assertEqual(self.wine(installer, "/S", timeout=300).returncode, 0)
-        within(120, lambda: all((self.installed / name).exists() for name in FILES + ["uninstall.exe"]),
+        return self.wine(installer, "/S", *arguments, timeout=300).returncode
+
+    def install(self, folder=None):
+        """A silent install into the default folder, or into folder (a pathlib.Path in the prefix)."""
+        target = folder or self.installed
+        self.assertEqual(self.run_installer(*([f"/D={self.windows_path(folder)}"] if folder else [])), 0)
+        within(120, lambda: all((target / name).exists() for name in FILES + ["uninstall.exe"]),
                "installed files")
+
+    def uninstall(self, folder=None):
+        """The status of a silent uninstall: it returns once it is done, so nothing is waited for."""
+        return self.wine(self.windows_path((folder or self.installed) / "uninstall.exe"), "/S").returncode
+
+    def windows_path(self, path):
+        """path, in the prefix's drive C:, as Windows names it (as the Start menu and Settings start programs)."""
+        return "C:\\" + str(path.relative_to(self.work / "prefix" / "drive_c")).replace("/", "\\")
+
+    def tearDown(self):
+        # Each test starts with nothing installed.
+        for folder in [self.installed, self.other]:
+            if (folder / "uninstall.exe").exists():
+                self.uninstall(folder)
+
+    @property
+    def other(self):
+        return self.work / "prefix" / "drive_c" / "Other" / "textdice"
+
+    def windows_of(self, title):
+        return subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env, capture_output=True,
+                              check=False).returncode == 0
+
+    def path_entries(self):
+        return (self.user_path() or "").split(";")
 
     def test_install_run_reinstall_uninstall(self):
         installer = (BUILD / f"{NAME}-setup.exe").read_bytes()
         self.assertTrue(version_string(installer, "ProductVersion", VERSION), "the installer's version")
+        self.assertEqual(icon_images(installer), [(size, 32) for size in ICON_SIZES], "the installer's icon")
+        self.assertNotIn("Nullsoft".encode("utf-16-le"), installer, "the installer system's name on its pages")
         icon = (BUILD / "ui" / "win32" / "textdice.ico").read_bytes()
         count = int.from_bytes(icon[4:6], "little")
         first_image = icon[6 + 16 * count:]  # the pictures follow the header and directory
@@ -145,6 +226,8 @@ class Installer(unittest.TestCase):
         with zipfile.ZipFile(BUILD / f"{NAME}.zip") as archive:
             for name in FILES:
                 self.assertEqual((self.installed / name).read_bytes(), archive.read(name), name)
+        self.assertEqual(icon_images((self.installed / "uninstall.exe").read_bytes()),
+                         [(size, 32) for size in ICON_SIZES], "the uninstaller's icon")
 
         # The shortcut, by its Japanese name, to the installed window.
         self.assertTrue(self.shortcut.exists(), f"no {SHORTCUT} in {self.shortcut.parent}")
@@ -153,7 +236,7 @@ class Installer(unittest.TestCase):
 
         entry = self.uninstall_entry()
         self.assertIsNotNone(entry, "no entry in the list of installed programs")
-        windows_folder = "C:\\users\\" + self.home.name + "\\AppData\\Local\\Programs\\textdice"
+        windows_folder = self.folder
         self.assertEqual(entry["DisplayName"], "ポルメナ (textdice)")
         self.assertEqual(entry["DisplayVersion"], VERSION)
         self.assertEqual(entry["Publisher"], "the textdice authors")
@@ -161,27 +244,88 @@ class Installer(unittest.TestCase):
         self.assertEqual(entry["UninstallString"].lower(), f'"{windows_folder}\\uninstall.exe"'.lower())
         self.assertEqual(entry["QuietUninstallString"].lower(), f'"{windows_folder}\\uninstall.exe" /S'.lower())
 
+        # The folder is on the user's PATH after what was there, and a new
+        # console finds textdice-roll by name.
+        self.assertEqual([e.lower() for e in self.path_entries()], [USER_PATH.lower(), windows_folder.lower()])
+        rolled = self.wine("cmd", "/c", "textdice-roll 1D6 abcde")
+        self.assertEqual(rolled.stdout.decode().replace("\r", ""), ABCDE_1D6 + "\n")
+
         # The installed programs work: the roller rolls, the window opens.
         rolled = self.wine(self.installed / "textdice-roll.exe", "1D6", "abcde")
         self.assertEqual(rolled.stdout.decode().replace("\r", ""), ABCDE_1D6 + "\n")
-        window = subprocess.Popen([WINE, self.installed / "textdice.exe"], env=self.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            within(120, lambda: subprocess.run(["xdotool", "search", "--name", "^ポルメナ$"], env=self.env,
-                                               capture_output=True, check=False).returncode == 0,
-                   "the installed window")
-        finally:
-            window.kill()
-            window.wait()
+        window = self.start_window()
+        window.kill()
+        window.wait()
+        within(60, lambda: not self.windows_of("ポルメナ"), "the window gone")
 
-        # Installing again (as a later version does) replaces it in place.
+        # Installing again (as a later version does) replaces it in place, and
+        # adds the folder to PATH no second time.
         self.install()
         self.assertEqual(self.uninstall_entry(), entry)
+        self.assertEqual(len(self.path_entries()), 2)
 
-        # The uninstaller runs from a copy of itself, so its end is watched for.
-        self.assertEqual(self.wine(self.installed / "uninstall.exe", "/S").returncode, 0)
-        within(120, lambda: not self.installed.exists() and not self.shortcut.exists(), "uninstalled files")
-        within(60, lambda: self.snapshot() == self.before, "the user's folders and registry as before")
+        # uninstall.exe returns once all is removed: nothing is waited for.
+        self.assertEqual(self.uninstall(), 0)
+        self.assertFalse(self.installed.exists(), "uninstall.exe returned before removing the folder")
+        self.assertFalse(self.shortcut.exists())
+        self.assertEqual(self.snapshot(), self.before, "the user's folders, registry and PATH as before")
+
+    def start_window(self):
+        window = subprocess.Popen([WINE, self.installed / "textdice.exe"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        within(120, lambda: self.windows_of("ポルメナ"), "the window")
+        return window
+
+    def start_roller(self):
+        """textdice-roll reading lines from a pipe, as in a console: running once it has answered one."""
+        roller = subprocess.Popen([WINE, self.installed / "textdice-roll.exe", "1D6"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        roller.stdin.write(b"abcde\n")
+        roller.stdin.flush()
+        answer = b""
+        deadline = time.monotonic() + 120
+        while not answer.endswith(b"\n") and time.monotonic() < deadline:
+            if select.select([roller.stdout], [], [], 1)[0]:
+                answer += os.read(roller.stdout.fileno(), 4096)
+        self.assertEqual(answer.replace(b"\r", b""), (ABCDE_1D6 + "\n").encode(), "the running roller's answer")
+        return roller
+
+    def test_running_program_blocks_install_and_uninstall(self):
+        for program, start in [("ポルメナ", self.start_window), ("textdice-roll", self.start_roller)]:
+            with self.subTest(program):
+                self.install()
+                readme = self.installed / "README.txt"
+                readme.write_bytes(b"kept")  # a change that a reinstall would undo
+                installed = self.snapshot()
+                running = start()
+                try:
+                    for what, status in [("install", self.run_installer), ("uninstall", self.uninstall)]:
+                        self.assertNotEqual(status(), 0, f"a silent {what} over a running {program} succeeded")
+                        self.assertEqual(readme.read_bytes(), b"kept", f"the {what} changed the files")
+                        self.assertEqual(self.snapshot(), installed, f"the {what} changed files, entry or PATH")
+                finally:
+                    running.kill()
+                    running.wait()
+                    for stream in [running.stdin, running.stdout]:
+                        if stream:
+                            stream.close()
+                within(60, lambda: not self.windows_of("ポルメナ"), "the window gone")
+                self.assertEqual(self.uninstall(), 0)
+                self.assertEqual(self.snapshot(), self.before)
+
+    def test_another_folder_replaces_the_earlier_installation(self):
+        self.install()
+        other_windows = "C:\\Other\\textdice"
+        self.install(self.other)
+        self.assertFalse(self.installed.exists(), "the earlier installation was left behind")
+        entry = self.uninstall_entry()
+        self.assertEqual(entry["InstallLocation"].lower(), other_windows.lower())
+        self.assertEqual([e.lower() for e in self.path_entries()], [USER_PATH.lower(), other_windows.lower()])
+        link = self.shortcut.read_bytes()
+        self.assertTrue(b"Other" in link or "Other".encode("utf-16-le") in link, "the shortcut's target")
+        self.assertEqual(self.uninstall(self.other), 0)
+        self.assertFalse(self.other.exists())
+        self.assertEqual(self.snapshot(), self.before)
 
 
 if __name__ == "__main__":

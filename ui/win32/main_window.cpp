@@ -7,15 +7,19 @@
 #include <uiautomationcore.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace textdice::win32 {
 
 namespace {
 
-constexpr const wchar_t *ClassName = L"textdice.Form1";
+// The installer finds a running window by its class (TEXTDICE_WINDOW_CLASS,
+// packaging/windows/version.cmake).
+constexpr const wchar_t *ClassName = TEXTDICE_WINDOW_CLASS;
 // A fixed single border: a caption with the system menu, close and minimize
 // boxes, no sizing frame and no maximize box.
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -93,7 +97,7 @@ std::wstring ResolveControlFace(HDC dc) {
     return Wide(form::Form1Font.Face);
 }
 
-Form1::Form1(HINSTANCE instance, Announcer &announcer) : announcer_(announcer) {
+Form1::Form1(HINSTANCE instance, Announcer &announcer) : instance_(instance), announcer_(announcer) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
@@ -101,10 +105,6 @@ Form1::Form1(HINSTANCE instance, Announcer &announcer) : announcer_(announcer) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IconResource));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = ClassName;
@@ -167,6 +167,11 @@ Form1::~Form1() {
             DeleteObject(brush);
         }
     }
+    for (HICON icon : icons_) {
+        if (icon != nullptr) {
+            DestroyIcon(icon);
+        }
+    }
 }
 
 void Form1::Layout(UINT dpi) {
@@ -186,6 +191,27 @@ void Form1::Layout(UINT dpi) {
     }
     if (previous != nullptr) {
         DeleteObject(previous);
+    }
+    SetIcons(dpi);
+}
+
+void Form1::SetIcons(UINT dpi) {
+    // The caption's and the task bar's sizes for this DPI, each the icon's
+    // image of that size where it has one, else its nearest scaled.
+    constexpr std::array<std::pair<WPARAM, int>, 2> kinds{{{ICON_SMALL, SM_CXSMICON}, {ICON_BIG, SM_CXICON}}};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto [kind, metric] = kinds.at(i);
+        const int size = GetSystemMetricsForDpi(metric, dpi);
+        auto *icon = static_cast<HICON>(
+            LoadImageW(instance_, MAKEINTRESOURCEW(IconResource), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        if (icon == nullptr) {
+            continue; // the system's default icon
+        }
+        SendMessageW(window_, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+        if (icons_.at(i) != nullptr) {
+            DestroyIcon(icons_.at(i));
+        }
+        icons_.at(i) = icon;
     }
 }
 

@@ -86,6 +86,8 @@ private:
 
     // Places and sizes the window and every control for dpi dots per inch.
     void Layout(UINT dpi);
+    // Gives the window its small and big icons in the sizes for dpi.
+    void SetIcons(UINT dpi);
     // Hands a click on the control at index to the session and does what it
     // answers.
     void Click(std::size_t index);
@@ -95,6 +97,7 @@ private:
     // The focused control's button index, if it is a button.
     [[nodiscard]] std::optional<std::size_t> FocusedButton() const;
 
+    HINSTANCE instance_;
     HWND window_ = nullptr;
     std::array<HWND, form::Form1Controls.size()> controls_{}; // indexed as Form1Controls
     HWND text1_ = nullptr;                                    // input
@@ -103,6 +106,7 @@ private:
     std::wstring face_;
     HFONT font_ = nullptr;
     std::array<HBRUSH, form::Form1Controls.size()> backgrounds_{}; // where the table gives a colour
+    std::array<HICON, 2> icons_{};                                 // small and big, as the window shows them
     bool comStarted_ = false;
     Announcer &announcer_;
     form::Session session_; // the program's one generator
