@@ -116,14 +116,16 @@
         return button ? { button, text: parameters.get("text") } : null;
     }
 
-    // The address names the roll shown; no history entry for each. A text too
-    // long for an address leaves the page's own.
+    // The longest text that a link carries, in UTF-16 units: at most 9,000
+    // characters of address, which chats and browsers take whole, and cheap
+    // to write on every click (an address of a megabyte takes seconds).
+    const LinkedUnits = 1000;
+    const pageAddress = () => location.pathname + location.search;
+
+    // The address names the roll shown, with no history entry for each; after
+    // a text too long for a link, the page's own address.
     function showLink(kind, text) {
-        try {
-            history.replaceState(history.state, "", linkOf(kind, text));
-        } catch {
-            history.replaceState(history.state, "", location.pathname + location.search);
-        }
+        history.replaceState(history.state, "", text.length <= LinkedUnits ? linkOf(kind, text) : pageAddress());
     }
 
     // On paper: the title, then the text and the kind with its answer (or
@@ -198,7 +200,7 @@
         output.value = "";
         announce.textContent = "";
         lastRoll = null;
-        history.replaceState(history.state, "", location.pathname + location.search);
+        history.replaceState(history.state, "", pageAddress());
         form.querySelector("[autofocus]").focus();
         layOut();
     });
