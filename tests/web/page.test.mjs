@@ -18,6 +18,7 @@ import {
     darkScheme, dataLines, launch, linkOf, open, press, ready, rollerLine, rollerVersion, screenshotPath, tap,
     typeInto, value, viewportOptions, waitFor, iconMismatches, figures,
 } from "./harness.mjs";
+import { describeHosted } from "./hosted.mjs";
 import { describeLinksAndFaults } from "./links.mjs";
 import { coloursOfControls, contrast, measureForm } from "./measure.mjs";
 
@@ -462,6 +463,7 @@ for (const browserName of BROWSERS) {
     });
 
     describeLinksAndFaults(browserName);
+    describeHosted(browserName);
 
     describe(`${browserName}, dark scheme`, { timeout: 120000 }, () => {
         let browser;
