@@ -25,8 +25,8 @@ const ROLLER = required("TEXTDICE_ROLL");
 const FORM_TABLE = required("TEXTDICE_FORM_TABLE");
 export const SCREENSHOTS = resolve(required("TEXTDICE_SCREENSHOTS"));
 export const DATA = join(dirname(fileURLToPath(import.meta.url)), "..", "data");
-// Which browsers to run in: both unless TEXTDICE_BROWSERS names fewer.
-export const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
+// Which browsers to run in: all three unless TEXTDICE_BROWSERS names fewer.
+export const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox webkit").split(/\s+/).filter(Boolean);
 
 // The window's controls as the form table has them, by name, with the window
 // itself as Form1: kind, pixel box at 96 dpi, tab index and click.

@@ -77,6 +77,9 @@ function holdEngine() {
 }
 
 export function describeLinksAndFaults(browserName) {
+    // WebDriver runs no script of a test's before the page's own.
+    const BEFORE_PAGE_SCRIPTS = browserName !== "webkit";
+    const NO_EARLY_SCRIPTS = "WebDriver cannot run a script before the page's own";
     describe(`${browserName}, roll links and faults`, { timeout: 600000 }, () => {
         let browser;
         let page;
@@ -125,7 +128,7 @@ export function describeLinksAndFaults(browserName) {
             }
             assert.equal(await page.evaluate(() => history.length), entries);
             // The address opens what it names.
-            const address = page.url();
+            const address = await page.evaluate(() => location.href);
             await page.goto("about:blank");
             await open(page, address);
             assert.equal(await value(page, "Text2"), rollerLine(kindOf(ROLL_BUTTONS.at(-1)), "abc"));
@@ -152,7 +155,11 @@ export function describeLinksAndFaults(browserName) {
             }
         });
 
-        it("answers a link and a click made before the engine is ready, in order", async () => {
+        it("answers a link and a click made before the engine is ready, in order", async (t) => {
+            if (!BEFORE_PAGE_SCRIPTS) {
+                t.skip(NO_EARLY_SCRIPTS);
+                return;
+            }
             const held = await browser.newPage();
             await held.setViewport(viewportOptions(browserName, DESKTOP));
             await held.evaluateOnNewDocument(holdEngine);
@@ -251,7 +258,11 @@ export function describeLinksAndFaults(browserName) {
             }
         });
 
-        it("says in Japanese that it cannot work without WebAssembly", async () => {
+        it("says in Japanese that it cannot work without WebAssembly", async (t) => {
+            if (!BEFORE_PAGE_SCRIPTS) {
+                t.skip(NO_EARLY_SCRIPTS);
+                return;
+            }
             const bare = await browser.newPage();
             await bare.evaluateOnNewDocument(() => { delete window.WebAssembly; });
             await bare.goto(PAGE_URL, { timeout: WAIT_MS });
@@ -359,7 +370,8 @@ export function describeLinksAndFaults(browserName) {
 
     // At reader font settings that once made the page switch layouts on
     // every roll: the layout is decided before any click and stays.
-    const settings = [{ minimumFontSize: 13 }].concat(browserName === "chromium" ? [{ defaultFontSize: 18 }] : []);
+    const settings = { chromium: [{ minimumFontSize: 13 }, { defaultFontSize: 18 }], firefox: [{ minimumFontSize: 13 }] }[
+        browserName] ?? [];
     for (const setting of settings) {
         describe(`${browserName}, ${JSON.stringify(setting)}`, { timeout: 180000 }, () => {
             let browser;

@@ -366,7 +366,11 @@ for (const browserName of BROWSERS) {
                 assert.equal(await press(page, ROLL_BUTTONS[0], "mouse"), rollerLine(kindOf(ROLL_BUTTONS[0]), "abcde"));
             });
 
-            it("leaves a tab open, even one that a script opened", async () => {
+            it("leaves a tab open, even one that a script opened", async (t) => {
+                if (browserName === "webkit") {
+                    t.skip("a script's window is not a page that WebDriver hands over");
+                    return;
+                }
                 await page.evaluate((url) => { window.open(url); }, PAGE_URL);
                 const target = await waitFor(async () =>
                     (await browser.pages()).find((other) => other !== page && other.url() === PAGE_URL), "the second tab");
@@ -465,6 +469,9 @@ for (const browserName of BROWSERS) {
     describeLinksAndFaults(browserName);
     describeHosted(browserName);
 
+    if (browserName === "webkit") {
+        continue; // MiniBrowser takes no scheme or font settings over WebDriver
+    }
     describe(`${browserName}, dark scheme`, { timeout: 120000 }, () => {
         let browser;
         before(async () => { browser = await launch(browserName, { dark: true }); });
