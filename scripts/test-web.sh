@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page and runs its browser suite through CTest (label web):
 # tests/web, node's test runner with puppeteer-core driving Debian's Chromium
-# and Firefox ESR, against textdice-roll and the form table of the test build
+# and Firefox ESR and a WebDriver client driving WebKitGTK (TEXTDICE_BROWSERS
+# picks fewer), against textdice-roll and the form table of the test build
 # tree (scripts/test.sh builds it first; run alone, this builds what it needs
 # there). Screenshots of every viewport, light and dark, and the measured
 # sizes (figures.tsv) go to TREE/web-screenshots.
@@ -13,7 +14,7 @@ command -v npm >/dev/null || ensure_packages npm
 tree="${1:-$ROOT/build-test}"
 page=$("$ROOT/scripts/build-web.sh")
 echo "textdice.html: $(stat -c %s "$page") bytes"
-# The suite's one dependency, puppeteer-core, at the version package-lock.json pins.
+# The suite's dependencies, puppeteer-core and axe-core, at the versions package-lock.json pins.
 npm ci --prefix "$ROOT/tests/web" --no-audit --no-fund --loglevel=error
 configure=(-DTEXTDICE_WEB_PAGE="$page")
 [ -f "$tree/CMakeCache.txt" ] || configure+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)

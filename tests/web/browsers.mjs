@@ -1,8 +1,8 @@
 // The browsers: Debian's Chromium over the DevTools protocol and Firefox ESR
 // over WebDriver BiDi as puppeteer drives them, never one that puppeteer
-// would download, and WebKitGTK over WebDriver (webkit.mjs); with a reader's settings (dark scheme, a minimum
-// font size) where asked. And waits that always have a deadline. Shared by the
-// web suite and the start-up benchmark.
+// would download, and WebKitGTK over WebDriver (webkit.mjs); with a reader's
+// settings (dark scheme, a minimum font size) where asked. And waits that
+// always have a deadline. Shared by the web suite and the start-up benchmark.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";

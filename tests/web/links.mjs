@@ -48,6 +48,7 @@ async function load(page, fragment, errors = []) {
     await page.goto("about:blank");
     page.on("pageerror", (error) => errors.push(String(error)));
     await open(page, PAGE_URL + fragment);
+    await waitFor(async () => (await active(page)) === FOCUSABLE[0], "the focus on the first button");
     page.removeAllListeners("pageerror");
     return errors;
 }

@@ -86,7 +86,7 @@ function assertReflowSizes(measured, where, minimumDrawn = REFLOW_TEXT) {
         }
     }
     // One column, in the markup's order (the table's tab order).
-    const order = Object.entries(measured.controls).map(([name, control]) => [name, control.box[1]]);
+    const order = measured.order.map((name) => [name, measured.controls[name].box[1]]);
     for (let i = 1; i < order.length; ++i) {
         assert.ok(order[i][1] > order[i - 1][1], `${where}: ${order[i][0]} is not below ${order[i - 1][0]}`);
     }

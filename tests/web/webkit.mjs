@@ -4,7 +4,7 @@
 // Browser and Page that it uses; what WebDriver cannot do (touch, events of
 // the page, scripts before the page's own, emulated media) is left to the
 // other browsers.
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -23,7 +23,8 @@ async function freePort() {
     return port;
 }
 
-// Xvfb on a display that it picks itself.
+// Xvfb on a display that it picks itself, with openbox, so that each window
+// takes the keyboard when WebDriver switches to it.
 async function startX(deadline) {
     const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
         { stdio: ["ignore", "ignore", "ignore", "pipe"] });
@@ -39,7 +40,18 @@ async function startX(deadline) {
         });
         x.on("exit", () => reject(new Error("Xvfb ended")));
     });
-    return { x, display };
+    const env = { ...process.env, DISPLAY: display };
+    const manager = spawn("openbox", [], { stdio: "ignore", env });
+    const start = Date.now();
+    while (!/window id/u.test(spawnSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env, encoding: "utf8" }).stdout)) {
+        if (Date.now() - start > deadline) {
+            manager.kill();
+            x.kill();
+            throw new Error("openbox did not start");
+        }
+        await new Promise((done) => setTimeout(done, 100));
+    }
+    return { processes: [manager, x], display };
 }
 
 class WebDriver {
@@ -173,8 +185,16 @@ class Page {
         writeFileSync(path, Buffer.from(await (await this.driver()).call("GET", "/screenshot"), "base64"));
     }
 
+    // The session's last window stays (the session ends with it), blank, for
+    // the next newPage.
     async close() {
-        await (await this.driver()).call("DELETE", "/window");
+        const driver = await this.driver();
+        this.browserObject.opened.delete(this.handle);
+        if ((await driver.call("GET", "/window/handles")).length === 1) {
+            await this.goto("about:blank");
+            return;
+        }
+        await driver.call("DELETE", "/window");
         this.browserObject.current = null;
     }
 
@@ -233,7 +253,7 @@ class Browser {
 // Starts Xvfb, WebKitWebDriver and a WebDriver session of MiniBrowser.
 export async function launchWebKit(deadline) {
     const profile = mkdtempSync(join(tmpdir(), "textdice-webkit-"));
-    const { x, display } = await startX(deadline);
+    const { processes, display } = await startX(deadline);
     const port = await freePort();
     const driverProcess = spawn(DRIVER, [`--port=${port}`], { stdio: "ignore",
         env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: profile, XDG_CACHE_HOME: profile } });
@@ -248,8 +268,9 @@ export async function launchWebKit(deadline) {
             // not listening yet
         }
         if (Date.now() - start > deadline) {
-            driverProcess.kill();
-            x.kill();
+            for (const child of [driverProcess, ...processes]) {
+                child.kill();
+            }
             rmSync(profile, { recursive: true, force: true });
             throw new Error("WebKitWebDriver did not start");
         }
@@ -257,5 +278,5 @@ export async function launchWebKit(deadline) {
     }
     const { sessionId } = await new WebDriver(base).call("POST", "/session", { capabilities: { alwaysMatch: {
         "webkitgtk:browserOptions": { binary: BROWSER, args: ["--automation"] } } } });
-    return new Browser(new WebDriver(`${base}/session/${sessionId}`), [driverProcess, x], profile);
+    return new Browser(new WebDriver(`${base}/session/${sessionId}`), [driverProcess, ...processes], profile);
 }
