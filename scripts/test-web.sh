@@ -14,6 +14,7 @@ command -v npm >/dev/null || ensure_packages npm
 tree="${1:-$ROOT/build-test}"
 page=$("$ROOT/scripts/build-web.sh")
 echo "textdice.html: $(stat -c %s "$page") bytes"
+for zip in "$(dirname "$page")"/textdice-*-site.zip; do echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"; done
 # The suite's dependencies, puppeteer-core and axe-core, at the versions package-lock.json pins.
 npm ci --prefix "$ROOT/tests/web" --no-audit --no-fund --loglevel=error
 configure=(-DTEXTDICE_WEB_PAGE="$page")
