@@ -40,7 +40,9 @@
             any = measure() || any;
         }
         output.value = value;
-        output.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+        if (document.activeElement === output) { // a selection elsewhere is not the user's
+            output.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+        }
         Object.assign(output, { scrollLeft, scrollTop });
         return any;
     }

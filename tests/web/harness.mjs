@@ -92,6 +92,21 @@ export function viewportOptions(browserName, viewport) {
     };
 }
 
+// Sets the viewport, or skips the test t where the browser's window cannot
+// take that size; returns whether it was set.
+export async function setViewportOrSkip(t, page, browserName, viewport) {
+    try {
+        await page.setViewport(viewportOptions(browserName, viewport));
+        return true;
+    } catch (error) {
+        if (!error.unreachableViewport) {
+            throw error;
+        }
+        t.skip(error.message);
+        return false;
+    }
+}
+
 export const value = (page, id) => page.$eval(`#${id}`, (element) => element.value);
 export const active = (page) => page.evaluate(() => document.activeElement.id);
 

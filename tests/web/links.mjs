@@ -12,7 +12,8 @@ import { basename } from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
     END_BUTTON, FOCUSABLE, PAGE, PAGE_URL, ROLL_BUTTONS, TABLE, WAIT_MS, active, close, darkScheme, figures,
-    launch, linkOf, open, press, ready, rollerLine, tap, typeInto, value, viewportOptions, waitFor,
+    launch, linkOf, open, press, ready, rollerLine, setViewportOrSkip, tap, typeInto, value, viewportOptions,
+    waitFor,
 } from "./harness.mjs";
 import { contrast } from "./measure.mjs";
 
@@ -201,9 +202,10 @@ export function describeLinksAndFaults(browserName) {
             assert.equal(keys.rolls, 2, `${keys.repeats} repeats`);
         });
 
-        it("keeps the answer in sight above a phone's keyboard", async () => {
-            const phone = { width: 360, height: 370, touch: true };
-            await page.setViewport(viewportOptions(browserName, phone));
+        it("keeps the answer in sight above a phone's keyboard", async (t) => {
+            if (!(await setViewportOrSkip(t, page, browserName, { width: 360, height: 370, touch: true }))) {
+                return;
+            }
             await load(page, "");
             const touch = browserName === "chromium";
             await tap(page, "Text1", touch);
@@ -352,8 +354,10 @@ export function describeLinksAndFaults(browserName) {
             await typeInto(page, "Text1", "abcde");
             await press(page, ROLL_BUTTONS[1], "mouse");
             views.push(["after a roll", await axeViolations(page)]);
-            await page.setViewport(viewportOptions(browserName, { width: 360, height: 640, touch: true }));
+            // Narrower than the form, as narrow as any of the browsers' windows goes.
+            await page.setViewport(viewportOptions(browserName, { width: 460, height: 640, touch: false }));
             await load(page, linkOf("1D10", "ドラゴンの巣 3"));
+            assert.ok(await page.$eval("#Form1", (element) => element.classList.contains("reflow")));
             views.push(["reflowed", await axeViolations(page)]);
             await page.setViewport(viewportOptions(browserName, DESKTOP));
             if (browserName === "chromium") {

@@ -16,7 +16,7 @@ import { after, before, describe, it } from "node:test";
 import {
     BROWSERS, CONTROLS, END_BUTTON, FOCUSABLE, PAGE, PAGE_URL, ROLL_BUTTONS, TABLE, WAIT_MS, active, close,
     darkScheme, dataLines, launch, linkOf, open, press, ready, rollerLine, rollerVersion, screenshotPath, tap,
-    typeInto, value, viewportOptions, waitFor, iconMismatches, figures,
+    setViewportOrSkip, typeInto, value, viewportOptions, waitFor, iconMismatches, figures,
 } from "./harness.mjs";
 import { describeHosted } from "./hosted.mjs";
 import { describeLinksAndFaults } from "./links.mjs";
@@ -248,20 +248,24 @@ for (const browserName of BROWSERS) {
                 }
             });
 
-            it("decides again when the width changes (a turned phone, zoom)", async () => {
+            it("decides again when the width changes (a turned phone, zoom)", async (t) => {
                 await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
                 await open(page);
                 const reflowed = () => page.$eval("#Form1", (element) => element.classList.contains("reflow"));
                 assert.equal(await reflowed(), false);
-                await page.setViewport(viewportOptions(browserName, { ...VIEWPORTS[0], touch: false }));
+                if (!(await setViewportOrSkip(t, page, browserName, { ...VIEWPORTS[0], touch: false }))) {
+                    return;
+                }
                 await waitFor(reflowed, "the form to reflow at 360 px");
                 await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
                 await waitFor(async () => !(await reflowed()), "the form as drawn again at 1280 px");
             });
 
             for (const viewport of VIEWPORTS) {
-                it(`at ${viewport.name}${viewport.touch ? " with touch" : ""}: rolls, sizes, nothing cut, light and dark`, async () => {
-                    await page.setViewport(viewportOptions(browserName, viewport));
+                it(`at ${viewport.name}${viewport.touch ? " with touch" : ""}: rolls, sizes, nothing cut, light and dark`, async (t) => {
+                    if (!(await setViewportOrSkip(t, page, browserName, viewport))) {
+                        return;
+                    }
                     const touch = viewport.touch && browserName === "chromium";
                     for (const dark of [false, true]) {
                         // Firefox takes the dark scheme from a preference: see "dark scheme".
@@ -446,7 +450,9 @@ for (const browserName of BROWSERS) {
                 });
                 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
                 const messages = [];
-                const fresh = await browser.newPage();
+                // WebDriver reports no page events, and a second window of
+                // MiniBrowser's may not take the keyboard: WebKit's own page.
+                const fresh = browserName === "webkit" ? page : await browser.newPage();
                 fresh.on("console", (message) => messages.push(message.text()));
                 fresh.on("pageerror", (error) => messages.push(String(error)));
                 try {
@@ -455,7 +461,9 @@ for (const browserName of BROWSERS) {
                     assert.equal(await press(fresh, ROLL_BUTTONS[2], "mouse"), rollerLine(kindOf(ROLL_BUTTONS[2]), "abcde"));
                     assert.equal(await fresh.evaluate(() => performance.getEntriesByType("resource").length), 0);
                 } finally {
-                    await fresh.close();
+                    if (fresh !== page) {
+                        await fresh.close();
+                    }
                     server.closeAllConnections(); // a kept-alive connection would hold close() up
                     await new Promise((resolve) => server.close(resolve));
                 }

@@ -86,7 +86,7 @@ class Page {
             press: (key) => this.keys([key]),
             down: (key) => this.actions([{ type: "key", id: "keys", actions: [{ type: "keyDown", value: KEYS[key] ?? key }] }]),
             up: (key) => this.actions([{ type: "key", id: "keys", actions: [{ type: "keyUp", value: KEYS[key] ?? key }] }]),
-            type: (text) => this.keys(Array.from(text)),
+            type: (text) => this.typeText(text),
         };
         this.mouse = {
             click: (x, y) => this.actions([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" },
@@ -107,6 +107,21 @@ class Page {
     async keys(keys) {
         await this.actions([{ type: "key", id: "keys",
             actions: keys.flatMap((key) => [{ type: "keyDown", value: KEYS[key] ?? key }, { type: "keyUp", value: KEYS[key] ?? key }]) }]);
+    }
+
+    // Text typed into the focused element as WebDriver sends keys to an
+    // element, delivered to it whichever window has the X keyboard; a
+    // character above U+FFFF, which that cannot send, as a key action.
+    async typeText(text) {
+        const driver = await this.driver();
+        const element = Object.values(await driver.call("GET", "/element/active"))[0];
+        for (const run of text.match(/[\u{10000}-\u{10FFFF}]|[^\u{10000}-\u{10FFFF}]+/gu) ?? []) {
+            if (run.codePointAt(0) > 0xFFFF) {
+                await this.keys([run]);
+            } else {
+                await driver.call("POST", `/element/${element}/value`, { text: run });
+            }
+        }
     }
 
     async actions(actions) {
@@ -167,18 +182,23 @@ class Page {
         return this.evaluate(() => document.title);
     }
 
-    // The window's outer size set so that the page's viewport is the one asked.
+    // The window's outer size set so that the page's viewport is the one
+    // asked; fails, with unreachableViewport set, where the window cannot be
+    // that small (MiniBrowser's is some 450 px wide at least).
     async setViewport({ width, height }) {
         const driver = await this.driver();
         let rect = { width, height };
+        let inner = [];
         for (let i = 0; i < 3; ++i) {
             await driver.call("POST", "/window/rect", rect);
-            const inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+            inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
             if (inner[0] === width && inner[1] === height) {
                 return;
             }
             rect = { width: rect.width + width - inner[0], height: rect.height + height - inner[1] };
         }
+        throw Object.assign(new Error(`MiniBrowser's page is ${inner.join("×")}, not ${width}×${height}`),
+            { unreachableViewport: true });
     }
 
     async screenshot({ path }) {
@@ -232,6 +252,10 @@ class Browser {
         const unused = handles.find((handle) => !this.opened.has(handle));
         if (unused) {
             return this.pageOf(unused);
+        }
+        if (!handles.includes(this.current)) { // a new window opens beside an open one
+            this.current = null;
+            await this.switchTo(handles[0]);
         }
         const { handle } = await this.driver.call("POST", "/window/new", { type: "window" });
         return this.pageOf(handle);
