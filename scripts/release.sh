@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes a release into build-release/ (or OUTPUT): the source tarball
 # textdice-<version>.tar.xz, the Debian packages (with their -dbgsym
-# companions), the Windows ZIP and installer, the web page textdice-<version>.html,
-# the npm package textdice-<version>.tgz, and
-# SHA256SUMS. Everything but the tarball is built from the tarball itself,
+# companions), the Windows ZIP and installer, the web page textdice-<version>.html, its
+# edition for hosting textdice-<version>-site.zip, the npm package textdice-<version>.tgz,
+# and SHA256SUMS. Everything but the tarball is built from the tarball itself,
 # unpacked in a scratch folder, so a release never depends on a tree's
 # leftovers, and every time stamp is the release date in NEWS.md, so that two
 # runs give the same files.
@@ -64,6 +64,7 @@ cp "$tree"/build-package/packages/*.deb "$tree"/build-package/packages/*.ddeb "$
 page=$("$tree/scripts/build-web.sh")
 cp "$page" "$output/$name.html"
 cp "$(dirname "$page")/$name.tgz" "$output/"
+cp "$(dirname "$page")/$name-site.zip" "$output/"
 if $windows; then
     "$tree/scripts/build-windows.sh" -DBUILD_TESTING=OFF -DTEXTDICE_BUILD_BENCH=OFF >/dev/null
     cp "$tree"/build-windows/textdice-*-win64.zip "$tree"/build-windows/textdice-*-win64-setup.exe "$output/"

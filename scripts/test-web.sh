@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page (the web workflow) and runs its browser suite in the
 # test tree (the web-test workflow): tests/web, node's test runner with
-# puppeteer-core driving Debian's Chromium and Firefox ESR, against
+# puppeteer-core driving Debian's Chromium and Firefox ESR and a WebDriver
+# client driving WebKitGTK (TEXTDICE_BROWSERS picks fewer), against
 # textdice-roll and the form table of that tree; a CTest fixture installs the
 # suite's npm packages first. Screenshots of every viewport, light and dark,
 # and the measured sizes (figures.tsv) go to build-test/web-screenshots.
@@ -12,6 +13,7 @@ command -v npm >/dev/null || ensure_packages npm
 cd "$ROOT"
 cmake --workflow --preset web
 echo "textdice.html: $(stat -c %s build-web/wasm/web/textdice.html) bytes"
+for zip in build-web/wasm/web/textdice-*-site.zip; do echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"; done
 cmake --workflow --preset web-test
 echo "Measured (browser, viewport, layout, smallest button, text sizes):"
 cat build-test/web-screenshots/figures.tsv

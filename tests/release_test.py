@@ -65,7 +65,7 @@ class Release(unittest.TestCase):
     def test_every_part_with_its_checksum(self):
         output = self.outputs[0]
         v = self.version
-        expected = {f"textdice-{v}.tar.xz", f"textdice-{v}.html", f"textdice-{v}.tgz", f"textdice-{v}-win64.zip",
+        expected = {f"textdice-{v}.tar.xz", f"textdice-{v}.html", f"textdice-{v}.tgz", f"textdice-{v}-site.zip", f"textdice-{v}-win64.zip",
                     f"textdice-{v}-win64-setup.exe", "SHA256SUMS"} | {
             f"{package}{kind}_{v}_amd64.{ext}" for package in ("textdice-roll", "textdice")
             for kind, ext in (("", "deb"), ("-dbgsym", "ddeb"))}

@@ -1,43 +1,90 @@
-// Form1's layout and its buttons. The form is drawn as the window draws it
-// wherever every control's content fits in its box at the current fonts and
-// width, and reflowed into one column otherwise (the style has both). Each
-// button is wired to the engine once it is ready: a click hands Text1's text
-// and the button's place in the form table to the engine's session and
-// carries out what it answers; the focus stays where it is.
+// Form1's layout, its buttons and the page's roll links. The form is drawn as
+// the window draws it wherever every control's content fits in its box at the
+// current fonts and width (scaled up where the pointer is a finger), and
+// reflowed into one column otherwise (the style has all three). Each button
+// hands Text1's text and its place in the form table to the engine's
+// session and carries out what it answers; a click before the engine is ready
+// is answered once it is. The address carries the roll shown, as a link that
+// opens the same roll anywhere; the focus stays where it is.
 "use strict";
 
 (() => {
     const form = document.getElementById("Form1");
+    const input = document.getElementById("Text1");
     const output = document.getElementById("Text2");
+    const announce = document.getElementById("Announce");
+    const ended = document.getElementById("Ended");
+    const endedText = document.getElementById("EndedText");
+    const restart = document.getElementById("Restart");
+    const printout = document.getElementById("Printout");
+    const buttons = Array.from(form.querySelectorAll("button[data-control]"));
+    const controls = Array.from(form.querySelectorAll("input, textarea, button"));
+    // The widest answer of each kind and the message, one a line.
+    const longest = output.dataset.longest.split("\n");
+    // How many of a text's first units decide its seed: the engine needs no more.
+    const seedUnits = Number(input.dataset.seedUnits);
+    const coarse = matchMedia("(pointer: coarse)");
 
-    // Whether something is cut: a control's content larger than its box, or
-    // the form wider than the page.
-    function overflows() {
-        const page = document.documentElement.clientWidth;
-        if (form.offsetWidth + 2 * form.offsetLeft > page) { // the body's margin on each side
-            return true;
+    // Layout
+
+    const cut = (control) => control.scrollWidth > control.clientWidth || control.scrollHeight > control.clientHeight;
+
+    // Calls measure with each of the longest answers in Text2 and gives back
+    // whether any call answered true; Text2's text, selection and scroll are
+    // as before. Measured and restored before the next paint.
+    function withLongest(measure) {
+        const { value, selectionStart, selectionEnd, selectionDirection, scrollLeft, scrollTop } = output;
+        let any = false;
+        for (const line of longest) {
+            output.value = line;
+            any = measure() || any;
         }
-        return Array.from(form.children).some((control) =>
-            control.scrollWidth > control.clientWidth || control.scrollHeight > control.clientHeight);
+        output.value = value;
+        if (document.activeElement === output) { // a selection elsewhere is not the user's
+            output.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+        }
+        Object.assign(output, { scrollLeft, scrollTop });
+        return any;
     }
 
-    // The output box as tall as its text where the form reflows, so that
-    // every result shows; the table's height where it does not.
+    // Whether something would be cut with any answer: a control's content
+    // larger than its box, or the form wider than the page. Text1 scrolls
+    // its text as any input box does: only its height counts.
+    function overflows() {
+        const frame = form.getBoundingClientRect();
+        if (frame.left + frame.right > document.documentElement.clientWidth) { // a margin on each side
+            return true;
+        }
+        if (controls.some((control) => control !== input && control !== output && cut(control)) ||
+            Array.from(form.children).some((control) => control.tagName === "DIV" && cut(control)) ||
+            input.scrollHeight > input.clientHeight) {
+            return true;
+        }
+        return withLongest(() => cut(output));
+    }
+
+    // The output box, where the form reflows, as tall as the tallest answer
+    // or its own text, so that every result shows and a click moves nothing;
+    // the table's height where it does not.
     function fitOutput() {
         output.style.height = "";
         if (form.classList.contains("reflow")) {
             const borders = output.offsetHeight - output.clientHeight;
             output.style.height = "0";
-            output.style.height = `${output.scrollHeight + borders}px`;
+            let tallest = output.scrollHeight;
+            withLongest(() => { tallest = Math.max(tallest, output.scrollHeight); return false; });
+            output.style.height = `${tallest + borders}px`;
         }
     }
 
-    // Measured, not guessed: the faithful form is tried first, and kept if
-    // nothing in it is cut. Both happen before the next paint.
+    // Measured, not guessed: the faithful form is tried first (scaled for a
+    // finger), and kept if nothing in it would be cut.
     function layOut() {
         form.classList.remove("reflow");
+        form.classList.toggle("scaled", coarse.matches);
         output.style.height = "";
         if (overflows()) {
+            form.classList.remove("scaled");
             form.classList.add("reflow");
         }
         fitOutput();
@@ -45,17 +92,68 @@
 
     layOut();
     window.addEventListener("resize", layOut); // a narrower window, or zoom
+    coarse.addEventListener("change", layOut);
     document.fonts.ready.then(layOut);
-    window.textdiceLayOut = layOut;
-})();
 
-TextdiceEngine().ready.then((engine) => {
-    const page = engine._textdice_new(); // the page's one generator
-    const form = document.getElementById("Form1");
-    const input = document.getElementById("Text1");
-    const output = document.getElementById("Text2");
-    const announce = document.getElementById("Announce");
-    const ended = document.getElementById("Ended");
+    // Roll links: "#kind=2D6&text=…", as URLSearchParams writes it.
+
+    const kinds = new Map(buttons.filter((button) => button.dataset.kind)
+        .map((button) => [button.dataset.kind, button]));
+
+    const linkOf = (kind, text) => `#${new URLSearchParams({ kind, text })}`;
+
+    // The button and text that a fragment names, or nothing: exactly one kind
+    // (in any case) and one text, percent-encoded whole and in UTF-8.
+    function rollOf(fragment) {
+        try {
+            decodeURIComponent(fragment); // throws at a broken escape or at bytes that are not UTF-8
+        } catch {
+            return null;
+        }
+        const parameters = new URLSearchParams(fragment);
+        if (Array.from(parameters.keys()).length !== 2 || !parameters.has("kind") || !parameters.has("text")) {
+            return null;
+        }
+        const button = kinds.get(parameters.get("kind").toUpperCase());
+        return button ? { button, text: parameters.get("text") } : null;
+    }
+
+    // The longest text that a link carries, in UTF-16 units: at most 9,000
+    // characters of address, which chats and browsers take whole, and cheap
+    // to write on every click (an address of a megabyte takes seconds).
+    const LinkedUnits = 1000;
+    const pageAddress = () => location.pathname + location.search;
+
+    // The address names the roll shown, with no history entry for each; after
+    // a text too long for a link, the page's own address.
+    function showLink(kind, text) {
+        history.replaceState(history.state, "", text.length <= LinkedUnits ? linkOf(kind, text) : pageAddress());
+    }
+
+    // On paper: the title, then the text and the kind with its answer (or
+    // what the boxes hold, before any roll).
+    let lastRoll = null;
+    window.addEventListener("beforeprint", () => {
+        const lines = lastRoll ? [lastRoll.text, `${lastRoll.kind}:${lastRoll.output}`] : [input.value, output.value];
+        printout.replaceChildren(...lines.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+    });
+
+    // Brings the answer into sight: on a phone the on-screen keyboard may
+    // cover it.
+    function showAnswer() {
+        const box = output.getBoundingClientRect();
+        const view = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
+        if (box.top < view.offsetTop || box.bottom > view.offsetTop + view.height) {
+            output.scrollIntoView({ block: "nearest" });
+        }
+    }
+
+    // The engine
+
+    let engine = null;
+    let page = 0; // the program's one generator
+    const waiting = []; // clicks before the engine was ready, in order
+
     // What textdice_click answers, as bits.
     const OutputChanged = 1;
     const EndsProgram = 2;
@@ -67,57 +165,126 @@ TextdiceEngine().ready.then((engine) => {
     }
 
     // A JavaScript string is UTF-16 already: its code units go over one by
-    // one, a character above U+FFFF as two.
+    // one, a character above U+FFFF as two. A long text gives only the units
+    // that decide its seed, which still make it long enough.
     function setInput(value) {
-        const at = engine._textdice_input(page, value.length) / 2;
-        const units = engine.HEAPU16;
-        for (let i = 0; i < value.length; ++i) {
-            units[at + i] = value.charCodeAt(i);
+        const units = value.length < seedUnits ? value : value.slice(0, seedUnits);
+        const at = engine._textdice_input(page, units.length) / 2;
+        for (let i = 0; i < units.length; ++i) {
+            engine.HEAPU16[at + i] = units.charCodeAt(i);
         }
     }
 
-    // As far as a page can end the program: the tab closes where the browser
-    // lets a script close it; otherwise nothing can be used any more, until a
-    // reload starts the program again.
+    function disable(disabled) {
+        for (const control of controls) {
+            control.disabled = disabled;
+        }
+    }
+
+    // As far as a page ends the program: nothing can be used any more until
+    // the note's button starts it again. The tab stays, and so does the way
+    // back to it.
     function end(message) {
-        window.close();
-        for (const control of form.querySelectorAll("input, textarea, button")) {
-            control.disabled = true;
-        }
-        if (message) {
-            ended.textContent = message;
-        }
+        disable(true);
+        endedText.textContent = message ?? endedText.dataset.ended;
         ended.hidden = false;
-        announce.textContent = ended.textContent;
+        announce.textContent = endedText.textContent;
+        restart.focus();
+    }
+    endedText.dataset.ended = endedText.textContent;
+
+    // The program as it starts: empty boxes, the focus on the first button,
+    // nothing rolled.
+    restart.addEventListener("click", () => {
+        ended.hidden = true;
+        disable(false);
+        input.value = "";
+        output.value = "";
+        announce.textContent = "";
+        lastRoll = null;
+        history.replaceState(history.state, "", pageAddress());
+        form.querySelector("[autofocus]").focus();
+        layOut();
+    });
+
+    // A click on a button with Text1's text at that moment.
+    function click(button, value) {
+        setInput(value);
+        const effect = engine._textdice_click(page, Number(button.dataset.control));
+        if (effect < 0) {
+            end("実行時エラーのため、ポルメナは終了しました。");
+            return;
+        }
+        if (effect & OutputChanged) {
+            output.value = text(engine._textdice_output(page), engine._textdice_output_length(page));
+            // Said once the user is idle; a new text node is a new
+            // announcement, even of the same words.
+            announce.textContent = text(engine._textdice_announcement(page),
+                                        engine._textdice_announcement_length(page));
+            if (button.dataset.kind) {
+                lastRoll = { text: value, kind: button.dataset.kind, output: output.value };
+                showLink(button.dataset.kind, value);
+            }
+            showAnswer();
+        }
+        if (effect & EndsProgram) {
+            end();
+        }
     }
 
-    for (const button of form.querySelectorAll("button[data-control]")) {
-        const control = Number(button.dataset.control);
+    function whenReady(task) {
+        if (engine) {
+            task();
+        } else {
+            waiting.push(task);
+        }
+    }
+
+    for (const button of buttons) {
         button.addEventListener("click", () => {
-            setInput(input.value);
-            const effect = engine._textdice_click(page, control);
-            if (effect < 0) {
-                end("実行時エラーのため、ポルメナは終了しました。ページを再読み込みすると、もう一度始まります。");
-                return;
-            }
-            if (effect & OutputChanged) {
-                output.value = text(engine._textdice_output(page), engine._textdice_output_length(page));
-                // Said once the user is idle; a new text node is a new
-                // announcement, even of the same words.
-                announce.textContent = text(engine._textdice_announcement(page),
-                                            engine._textdice_announcement_length(page));
-                window.textdiceLayOut(); // a long line may not fit the table's box
-            }
-            if (effect & EndsProgram) {
-                end();
-            }
+            const value = input.value;
+            whenReady(() => click(button, value));
         });
     }
+    // A held key repeats; the window rolls once for each press.
+    form.addEventListener("keydown", (event) => {
+        if (event.repeat && event.key === "Enter" && event.target.tagName === "BUTTON") {
+            event.preventDefault();
+        }
+    });
     // Text2 holds one line, as the window's box does: Enter adds none.
     output.addEventListener("keydown", (event) => {
         if (event.key === "Enter") {
             event.preventDefault();
         }
     });
-    performance.mark("textdice-ready");
-});
+
+    // A link opened, at load or in the open page: its text in Text1 and the
+    // answer of its kind as that button's click gives it. Anything else in
+    // the fragment is left alone.
+    function openLink() {
+        const roll = rollOf(location.hash.slice(1));
+        if (roll && ended.hidden) {
+            input.value = roll.text;
+            const value = input.value; // as the box holds it: one line
+            whenReady(() => click(roll.button, value));
+        }
+    }
+    window.addEventListener("hashchange", openLink);
+    openLink();
+
+    // The engine is compiled as the page loads; without WebAssembly the page
+    // says why nothing works.
+    new Promise((resolve) => { resolve(TextdiceEngine().ready); }).then((module) => {
+        engine = module;
+        page = engine._textdice_new();
+        for (const task of waiting.splice(0)) {
+            task();
+        }
+        performance.mark("textdice-ready");
+    }, () => {
+        waiting.length = 0;
+        disable(true);
+        document.getElementById("NoEngine").hidden = false;
+    });
+})();

@@ -3,8 +3,13 @@
 // same window as the desktop programs from the same numbers; the page's
 // template, its script, the compiled engine and the icons (as data: URLs) are
 // read from files and inlined, so that the page is one self-contained file.
+// Given a SITE folder and the hosted edition's script, it also writes the
+// edition for hosting there: the same page as index.html, which may load its
+// manifest and service worker from its folder, and the manifest.
 // Usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_PNG
-//        TOUCH_ICON_PNG VERSION OUTPUT
+//        TOUCH_ICON_PNG VERSION OUTPUT [SITE_SCRIPT SITE]
+#include "engine/roll_list.h"
+#include "engine/text_seed.h"
 #include "form/form1.h"
 
 #include <utf8.h>
@@ -19,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -69,6 +75,23 @@ constexpr int BrowserDefaultFontSize = 16;
 constexpr int ReflowFontSize = 16;
 constexpr int ReflowTarget = 48;
 
+// Where the pointer is a finger, the form as drawn is scaled so that its
+// buttons are at least this tall (CSS px), or reflowed where that is too wide.
+constexpr int TouchTarget = 44;
+
+// The factor, rounded up to hundredths, that makes the shortest button TouchTarget tall.
+std::string TouchScale() {
+    int shortest = TouchTarget;
+    for (const form::Control &control : form::Form1Controls) {
+        if (control.Kind == form::ControlKind::CommandButton) {
+            shortest = std::min(shortest, form::PixelRectOf(control).Height);
+        }
+    }
+    const int hundredths = (TouchTarget * 100 + shortest - 1) / shortest;
+    return std::to_string(hundredths / 100) + '.' + std::to_string(hundredths % 100 / 10) +
+           std::to_string(hundredths % 10);
+}
+
 std::string Px(int pixels) { return std::to_string(pixels) + "px"; }
 
 std::string CssRgb(form::Rgb colour) {
@@ -106,6 +129,7 @@ std::string Style() {
         << "#Form1 { font-size: max(" << Px(form::FontPixelSize()) << ", calc(" << form::FontPixelSize()
         << "rem / " << BrowserDefaultFontSize << ")); }\n"
         << "#Form1:not(.reflow) { width: " << Px(client.Width) << "; height: " << Px(client.Height) << "; }\n"
+        << "#Form1.scaled { zoom: " << TouchScale() << "; }\n"
         << "#Form1.reflow { font-size: max(" << Px(ReflowFontSize) << ", 1rem); }\n"
         << "#Form1.reflow > button, #Form1.reflow > input { min-height: " << Px(ReflowTarget)
         << "; min-width: " << Px(ReflowTarget) << "; }\n";
@@ -132,6 +156,27 @@ std::string Attribute(std::string_view name, std::string_view value) {
 }
 
 std::string DescriptionId(const form::Control &control) { return std::string(control.Name) + "-description"; }
+
+// The longest answer of each kind over every seed, and the too-short
+// message, one a line: the page decides whether the form fits from these,
+// not from the answer shown, so that a click never changes the layout.
+std::string LongestAnswers() {
+    std::string lines = Utf8(textdice::TooShortMessage);
+    textdice::RuntimeRandom random;
+    for (const textdice::DiceKindInfo &kind : textdice::DiceKinds) {
+        std::string longest;
+        for (int seed = textdice::MinTextSeed; seed <= textdice::MaxTextSeed; ++seed) {
+            random.Reset(textdice::ResetArgument);
+            random.Reseed(static_cast<textdice::TextSeed>(seed));
+            std::string line = textdice::RenderRollList(textdice::RollDice(kind.Kind, random));
+            if (line.size() > longest.size()) {
+                longest = std::move(line);
+            }
+        }
+        lines += '\n' + longest;
+    }
+    return lines;
+}
 
 std::string ControlMarkup(const form::Control &control, std::size_t index) {
     std::string attributes = Attribute("id", control.Name);
@@ -168,17 +213,23 @@ std::string ControlMarkup(const form::Control &control, std::size_t index) {
             // One line as the window has it, wrapped where the form reflows,
             // so that all twenty results show.
             html = "<textarea" + attributes + Attribute("rows", "1") + Attribute("spellcheck", "false") +
-                   ">" + Escaped(control.Caption) + "</textarea>\n";
+                   Attribute("data-longest", LongestAnswers()) + ">" + Escaped(control.Caption) +
+                   "</textarea>\n";
         } else {
             // A phone must not change what the user typed (no capitals, no
             // completion, no corrections): the text is the seed.
             html = "<input" + attributes + Attribute("type", "text") +
                    Attribute("value", Utf8(control.Caption)) + Attribute("autocomplete", "off") +
                    Attribute("autocapitalize", "off") + Attribute("autocorrect", "off") +
-                   Attribute("spellcheck", "false") + Attribute("enterkeyhint", "done") + ">\n";
+                   Attribute("spellcheck", "false") + Attribute("enterkeyhint", "done") +
+                   Attribute("data-seed-units", std::to_string(textdice::SeedUnitCount)) + ">\n";
         }
         break;
     case form::ControlKind::CommandButton:
+        // A roll button's kind, as roll links name it.
+        if (control.OnClick == form::ClickAction::Roll) {
+            attributes += Attribute("data-kind", textdice::InfoOf(control.Roll).Caption);
+        }
         html = "<button" + attributes + Attribute("type", "button") +
                Attribute("data-control", std::to_string(index)) + ">" + Escaped(control.Caption) +
                "</button>\n";
@@ -205,7 +256,7 @@ std::string Markup() {
             [&label](const form::Control &control) { return control.DescribedBy == label.Name; });
     };
     std::ostringstream html;
-    html << "<main id=\"Form1\">\n";
+    html << "<div id=\"Form1\">\n";
     for (const form::Control &control : form::Form1Controls) {
         if (!form::TakesFocus(control) && !describes(control)) {
             html << ControlMarkup(control, indexOf(control));
@@ -221,7 +272,7 @@ std::string Markup() {
             html << ControlMarkup(label, indexOf(label));
         }
     }
-    html << "</main>";
+    html << "</div>";
     return html.str();
 }
 
@@ -245,12 +296,23 @@ std::string InlineScript(const char *path) {
     return script;
 }
 
+// Replaces every occurrence of the placeholder, of which there must be one at least.
 void Replace(std::string &page, std::string_view placeholder, const std::string &text) {
-    const std::size_t at = page.find(placeholder);
+    std::size_t at = page.find(placeholder);
     if (at == std::string::npos) {
         throw std::runtime_error("the template lacks " + std::string(placeholder));
     }
-    page.replace(at, placeholder.size(), text);
+    for (; at != std::string::npos; at = page.find(placeholder, at + text.size())) {
+        page.replace(at, placeholder.size(), text);
+    }
+}
+
+void WriteFile(const std::string &path, const std::string &contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
 }
 
 // A PNG file as a data: URL (base64, RFC 4648).
@@ -274,30 +336,66 @@ std::string ImageUrl(const char *path) {
     return url;
 }
 
+// The hosted edition's manifest: the window's name, the page's language, and
+// the home screen icons that the build leaves beside it.
+std::string Manifest() {
+    std::string manifest = R"({
+  "name": "@NAME@",
+  "short_name": "@NAME@",
+  "lang": "ja",
+  "id": "./",
+  "start_url": "./",
+  "scope": "./",
+  "display": "standalone",
+  "icons": [
+    { "src": "icon-192.png", "sizes": "192x192", "type": "image/png" },
+    { "src": "icon-512.png", "sizes": "512x512", "type": "image/png" }
+  ]
+}
+)";
+    Replace(manifest, "@NAME@", Utf8(form::Form1Caption));
+    return manifest;
+}
+
+// The page from the template; hosted adds what the hosted edition loads from
+// its folder (its policy, the manifest, the script that registers the
+// service worker), or nothing.
+std::string Page(char **argv, const std::string &policy, const std::string &hosted) {
+    std::string page = ReadFile(argv[1]);
+    // Generated text first, inlined files last: nothing in them is taken for a placeholder.
+    Replace(page, "@VERSION@", Escaped(std::string_view(argv[6])));
+    Replace(page, "@TITLE@", Escaped(form::Form1Caption));
+    Replace(page, "@HOSTED_POLICY@", policy);
+    Replace(page, "@ICON@", ImageUrl(argv[4]));
+    Replace(page, "@TOUCH_ICON@", ImageUrl(argv[5]));
+    Replace(page, "@STYLE@", Style());
+    Replace(page, "@FORM@", Markup());
+    Replace(page, "@HOSTED@", hosted);
+    Replace(page, "@SCRIPT@", InlineScript(argv[2]));
+    Replace(page, "@ENGINE@", InlineScript(argv[3]));
+    // A byte order mark: the page is read as UTF-8 even where a server names
+    // another charset in its header.
+    return "\xEF\xBB\xBF" + page;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 8) {
+    if (argc != 8 && argc != 10) {
         std::cerr
             << "usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_PNG TOUCH_ICON_PNG "
-               "VERSION OUTPUT\n";
+               "VERSION OUTPUT [SITE_SCRIPT SITE]\n";
         return 2;
     }
     try {
-        std::string page = ReadFile(argv[1]);
-        // Generated text first, inlined files last: nothing in them is taken for a placeholder.
-        Replace(page, "@VERSION@", Escaped(std::string_view(argv[6])));
-        Replace(page, "@TITLE@", Escaped(form::Form1Caption));
-        Replace(page, "@ICON@", ImageUrl(argv[4]));
-        Replace(page, "@TOUCH_ICON@", ImageUrl(argv[5]));
-        Replace(page, "@STYLE@", Style());
-        Replace(page, "@FORM@", Markup());
-        Replace(page, "@SCRIPT@", InlineScript(argv[2]));
-        Replace(page, "@ENGINE@", InlineScript(argv[3]));
-        std::ofstream out(argv[7], std::ios::binary);
-        out << page;
-        if (!out.flush()) {
-            throw std::runtime_error(std::string("cannot write ") + argv[7]);
+        WriteFile(argv[7], Page(argv, "", ""));
+        if (argc == 10) {
+            const std::string site = argv[9];
+            WriteFile(site + "/index.html",
+                      Page(argv, " 'self'; manifest-src 'self'; worker-src 'self'",
+                           "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<script>\n" +
+                               InlineScript(argv[8]) + "</script>\n"));
+            WriteFile(site + "/manifest.webmanifest", Manifest());
         }
     } catch (const std::exception &error) {
         std::cerr << "textdice_html_generator: " << error.what() << '\n';

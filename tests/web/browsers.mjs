@@ -1,12 +1,13 @@
-// The two browsers as puppeteer drives them: Debian's Chromium over the
-// DevTools protocol and Firefox ESR over WebDriver BiDi, never one that
-// puppeteer would download; with a reader's settings (dark scheme, a minimum
-// font size) where asked. And waits that always have a deadline. Shared by the
-// web suite and the start-up benchmark.
+// The browsers: Debian's Chromium over the DevTools protocol and Firefox ESR
+// over WebDriver BiDi as puppeteer drives them, never one that puppeteer
+// would download, and WebKitGTK over WebDriver (webkit.mjs); with a reader's
+// settings (dark scheme, a minimum font size) where asked. And waits that
+// always have a deadline. Shared by the web suite and the start-up benchmark.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
+import { launchWebKit } from "./webkit.mjs";
 
 export const WAIT_MS = 20000; // for one thing that the page must show
 export const LAUNCH_MS = 90000; // for a browser to start on a busy machine
@@ -18,6 +19,9 @@ const EXECUTABLES = { chromium: "/usr/bin/chromium", firefox: "/usr/bin/firefox-
 // page (see darkScheme) and the font settings from its profile's preferences;
 // Firefox takes them all as preferences.
 export async function launch(name, { dark = false, minimumFontSize = 0, defaultFontSize = 0 } = {}) {
+    if (name === "webkit") {
+        return launchWebKit(LAUNCH_MS);
+    }
     const profile = mkdtempSync(join(tmpdir(), `textdice-${name}-`));
     const options = { executablePath: EXECUTABLES[name], headless: true, timeout: LAUNCH_MS,
         protocolTimeout: LAUNCH_MS };

@@ -19,12 +19,14 @@ function required(name) {
 
 export const PAGE = resolve(required("TEXTDICE_PAGE"));
 export const PAGE_URL = pathToFileURL(PAGE).href;
+// The edition for hosting, which the build leaves beside the page.
+export const SITE = join(dirname(PAGE), "site");
 const ROLLER = required("TEXTDICE_ROLL");
 const FORM_TABLE = required("TEXTDICE_FORM_TABLE");
 export const SCREENSHOTS = resolve(required("TEXTDICE_SCREENSHOTS"));
 export const DATA = join(dirname(fileURLToPath(import.meta.url)), "..", "data");
-// Which browsers to run in: both unless TEXTDICE_BROWSERS names fewer.
-export const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
+// Which browsers to run in: all three unless TEXTDICE_BROWSERS names fewer.
+export const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox webkit").split(/\s+/).filter(Boolean);
 
 // The window's controls as the form table has them, by name, with the window
 // itself as Form1: kind, pixel box at 96 dpi, tab index and click.
@@ -60,6 +62,9 @@ export function rollerVersion() {
     return execFileSync(ROLLER, ["--version"], { encoding: "utf8" }).trim().split(/\s+/).pop();
 }
 
+// The address fragment of a roll, as the page writes it and a program may.
+export const linkOf = (kind, text) => `#${new URLSearchParams({ kind, text })}`;
+
 export function dataLines(name) {
     return readFileSync(join(DATA, name), "utf8").replace(/\n$/, "").split("\n");
 }
@@ -72,6 +77,34 @@ export async function ready(page) {
 export async function open(page, url = PAGE_URL) {
     await page.goto(url, { timeout: WAIT_MS });
     await waitFor(() => ready(page), "the engine to be ready");
+}
+
+// puppeteer's viewport for one of the suite's: phones with touch have a pixel
+// ratio of 3.
+export function viewportOptions(browserName, viewport) {
+    return {
+        width: viewport.width,
+        height: viewport.height,
+        deviceScaleFactor: viewport.scale ?? (viewport.touch ? 3 : 1),
+        isMobile: viewport.touch,
+        // Firefox cannot emulate touch over BiDi: its phones are clicked.
+        hasTouch: viewport.touch && browserName === "chromium",
+    };
+}
+
+// Sets the viewport, or skips the test t where the browser's window cannot
+// take that size; returns whether it was set.
+export async function setViewportOrSkip(t, page, browserName, viewport) {
+    try {
+        await page.setViewport(viewportOptions(browserName, viewport));
+        return true;
+    } catch (error) {
+        if (!error.unreachableViewport) {
+            throw error;
+        }
+        t.skip(error.message);
+        return false;
+    }
 }
 
 export const value = (page, id) => page.$eval(`#${id}`, (element) => element.value);
@@ -127,4 +160,39 @@ export async function press(page, button, how) {
 export function screenshotPath(name) {
     mkdirSync(SCREENSHOTS, { recursive: true });
     return join(SCREENSHOTS, name);
+}
+
+// Lines of figures for the note, tab-separated: what, where, measures.
+export const figures = [];
+
+// The desktop icon's picture (ui/textdice.xpm) as RGBA rows.
+function xpmPixels() {
+    const source = readFileSync(join(DATA, "..", "..", "ui", "textdice.xpm"), "utf8");
+    const strings = [...source.matchAll(/"([^"]*)"/gu)].map((match) => match[1]);
+    const [width, height, colourCount] = strings[0].split(/\s+/u).map(Number);
+    const colours = new Map(strings.slice(1, 1 + colourCount).map((line) => {
+        const colour = line.slice(2).trim().split(/\s+/u)[1];
+        const rgba = colour === "None" ? [0, 0, 0, 0]
+            : [1, 3, 5].map((at) => parseInt(colour.slice(at, at + 2), 16)).concat(255);
+        return [line[0], rgba];
+    }));
+    return strings.slice(1 + colourCount, 1 + colourCount + height).map((row) =>
+        Array.from(row.slice(0, width), (key) => colours.get(key)));
+}
+
+// The first pixels ([x, y]) where RGBA data of side × side is not the
+// desktop icon's picture, each of its pixels a square drawn side / 32 wide.
+export function iconMismatches(data, side) {
+    const expected = xpmPixels();
+    const scale = side / expected.length;
+    const mismatched = [];
+    for (let y = 0; y < side; ++y) {
+        for (let x = 0; x < side; ++x) {
+            const at = 4 * (y * side + x);
+            if (Array.from(data.slice(at, at + 4)).join() !== expected[Math.floor(y / scale)][Math.floor(x / scale)].join()) {
+                mismatched.push([x, y]);
+            }
+        }
+    }
+    return mismatched.slice(0, 3);
 }

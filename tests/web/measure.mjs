@@ -42,6 +42,7 @@ export function measureForm() {
         };
     }
     return {
+        order: Object.keys(controls), // as in the markup (a driver's JSON may reorder keys)
         reflow: form.classList.contains("reflow"),
         form: [frame.width, frame.height],
         viewportWidth: page.clientWidth,

@@ -15,9 +15,11 @@ import { pathToFileURL } from "node:url";
 import { after, before, describe, it } from "node:test";
 import {
     BROWSERS, CONTROLS, END_BUTTON, FOCUSABLE, PAGE, PAGE_URL, ROLL_BUTTONS, TABLE, WAIT_MS, active, close,
-    darkScheme, dataLines, launch, open, press, ready, rollerLine, rollerVersion, screenshotPath, tap,
-    typeInto, value, waitFor,
+    darkScheme, dataLines, launch, linkOf, open, press, ready, rollerLine, rollerVersion, screenshotPath, tap,
+    setViewportOrSkip, typeInto, value, viewportOptions, waitFor, iconMismatches, figures,
 } from "./harness.mjs";
+import { describeHosted } from "./hosted.mjs";
+import { describeLinksAndFaults } from "./links.mjs";
 import { coloursOfControls, contrast, measureForm } from "./measure.mjs";
 
 const kindOf = (button) => TABLE[button].click;
@@ -36,26 +38,22 @@ const VIEWPORTS = [
     { name: "768x1024", width: 768, height: 1024, touch: false },
     { name: "1280x800", width: 1280, height: 800, touch: false },
     { name: "320x200-zoom400", width: 320, height: 200, touch: false, scale: 4 },
+    { name: "740x360", width: 740, height: 360, touch: true }, // a phone held sideways
+    { name: "1024x768", width: 1024, height: 768, touch: true }, // a tablet
 ];
+// Under a finger the form as drawn is scaled so that its buttons are 44 px
+// tall (where the browser emulates touch: Chromium).
+const TOUCH_TARGET = 44;
+const TOUCH_SCALE = Math.ceil(TOUCH_TARGET * 100 / Math.min(...ROLL_BUTTONS.concat(END_BUTTON)
+    .map((name) => TABLE[name].box[3]))) / 100;
+const scaled = (browserName, viewport) => viewport.touch && browserName === "chromium";
 // Where the table's form (plus the page's margins) fits the width, the page
 // must draw it as the window does.
-const fitsAsDrawn = (viewport) => viewport.width >= TABLE.Form1.box[2] + 16;
+const fitsAsDrawn = (viewport, browserName) =>
+    viewport.width >= TABLE.Form1.box[2] * (scaled(browserName, viewport) ? TOUCH_SCALE : 1) + 16;
 const REFLOW_TARGET = 48; // CSS px, each side of a button in the reflowed form
 const REFLOW_TEXT = 16; // CSS px, the least text in a box or button there
 
-// Lines of figures for the note: viewport, scheme, sizes.
-const figures = [];
-
-function viewportOptions(browserName, viewport) {
-    return {
-        width: viewport.width,
-        height: viewport.height,
-        deviceScaleFactor: viewport.scale ?? (viewport.touch ? 3 : 1),
-        isMobile: viewport.touch,
-        // Firefox cannot emulate touch over BiDi: its phones are clicked.
-        hasTouch: viewport.touch && browserName === "chromium",
-    };
-}
 
 // Checks that nothing of the form is cut or off the page, and returns the measures.
 async function assertNothingCut(page, where) {
@@ -88,7 +86,7 @@ function assertReflowSizes(measured, where, minimumDrawn = REFLOW_TEXT) {
         }
     }
     // One column, in the markup's order (the table's tab order).
-    const order = Object.entries(measured.controls).map(([name, control]) => [name, control.box[1]]);
+    const order = measured.order.map((name) => [name, measured.controls[name].box[1]]);
     for (let i = 1; i < order.length; ++i) {
         assert.ok(order[i][1] > order[i - 1][1], `${where}: ${order[i][0]} is not below ${order[i - 1][0]}`);
     }
@@ -238,7 +236,7 @@ for (const browserName of BROWSERS) {
             });
 
             it("is at the table's pixels where it fits", async () => {
-                for (const viewport of VIEWPORTS.filter(fitsAsDrawn)) {
+                for (const viewport of VIEWPORTS.filter((each) => !each.touch && fitsAsDrawn(each, browserName))) {
                     await page.setViewport(viewportOptions(browserName, viewport));
                     await open(page);
                     const measured = await page.evaluate(measureForm);
@@ -250,20 +248,24 @@ for (const browserName of BROWSERS) {
                 }
             });
 
-            it("decides again when the width changes (a turned phone, zoom)", async () => {
+            it("decides again when the width changes (a turned phone, zoom)", async (t) => {
                 await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
                 await open(page);
                 const reflowed = () => page.$eval("#Form1", (element) => element.classList.contains("reflow"));
                 assert.equal(await reflowed(), false);
-                await page.setViewport(viewportOptions(browserName, { ...VIEWPORTS[0], touch: false }));
+                if (!(await setViewportOrSkip(t, page, browserName, { ...VIEWPORTS[0], touch: false }))) {
+                    return;
+                }
                 await waitFor(reflowed, "the form to reflow at 360 px");
                 await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
                 await waitFor(async () => !(await reflowed()), "the form as drawn again at 1280 px");
             });
 
             for (const viewport of VIEWPORTS) {
-                it(`at ${viewport.name}${viewport.touch ? " with touch" : ""}: rolls, sizes, nothing cut, light and dark`, async () => {
-                    await page.setViewport(viewportOptions(browserName, viewport));
+                it(`at ${viewport.name}${viewport.touch ? " with touch" : ""}: rolls, sizes, nothing cut, light and dark`, async (t) => {
+                    if (!(await setViewportOrSkip(t, page, browserName, viewport))) {
+                        return;
+                    }
                     const touch = viewport.touch && browserName === "chromium";
                     for (const dark of [false, true]) {
                         // Firefox takes the dark scheme from a preference: see "dark scheme".
@@ -282,9 +284,14 @@ for (const browserName of BROWSERS) {
                             await assertNothingCut(page, `${where} after ${button}`);
                         }
                         const measured = await assertNothingCut(page, where);
-                        assert.equal(measured.reflow, !fitsAsDrawn(viewport), `${where}: the layout`);
+                        assert.equal(measured.reflow, !fitsAsDrawn(viewport, browserName), `${where}: the layout`);
                         if (measured.reflow) {
                             assertReflowSizes(measured, where);
+                        } else if (scaled(browserName, viewport)) {
+                            for (const button of ROLL_BUTTONS.concat(END_BUTTON)) {
+                                assert.ok(measured.controls[button].box[3] >= TOUCH_TARGET - 0.5,
+                                    `${where}: ${button} is ${measured.controls[button].box[3]} px tall`);
+                            }
                         }
                         if (touch) {
                             // A fingertip a little off the centre still hits the button.
@@ -342,32 +349,40 @@ for (const browserName of BROWSERS) {
         });
 
         describe("ending", () => {
-            it("disables the controls, and a reload starts again", async () => {
+            it("disables the form, and the note's button starts again as the program starts", async () => {
                 await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
-                await open(page);
-                await typeInto(page, "Text1", "abcde");
-                // As in a tab that the user opened, which no script may close.
-                await page.evaluate(() => { window.close = () => {}; });
+                await open(page, PAGE_URL + linkOf("2D6", "abcde"));
                 await tap(page, END_BUTTON);
-                await waitFor(() => page.$$eval("input, textarea, button", (elements) =>
+                await waitFor(() => page.$$eval("#Form1 input, #Form1 textarea, #Form1 button", (elements) =>
                     elements.every((element) => element.disabled)), "every control to be disabled");
                 const ended = await page.$eval("#Ended", (element) => [element.hidden, element.textContent]);
                 assert.equal(ended[0], false);
                 assert.match(ended[1], /終了/u);
-                assert.equal(await page.$eval("#Announce", (element) => element.textContent), ended[1]);
-                await open(page);
-                assert.equal(await page.$eval("#Ended", (element) => element.hidden), true);
+                assert.equal(await page.$eval("#Announce", (element) => element.textContent),
+                    await page.$eval("#EndedText", (element) => element.textContent));
+                assert.equal(await active(page), "Restart");
+                await page.keyboard.press("Enter");
+                await waitFor(() => page.$eval("#Ended", (element) => element.hidden), "the note to go");
+                assert.deepEqual([await value(page, "Text1"), await value(page, "Text2"), await active(page)],
+                    ["", "", FOCUSABLE[0]]);
+                assert.equal(await page.evaluate(() => location.hash), "");
                 await typeInto(page, "Text1", "abcde");
                 assert.equal(await press(page, ROLL_BUTTONS[0], "mouse"), rollerLine(kindOf(ROLL_BUTTONS[0]), "abcde"));
             });
 
-            it("closes a tab that a script opened", async () => {
+            it("leaves a tab open, even one that a script opened", async (t) => {
+                if (browserName === "webkit") {
+                    t.skip("a script's window is not a page that WebDriver hands over");
+                    return;
+                }
                 await page.evaluate((url) => { window.open(url); }, PAGE_URL);
                 const target = await waitFor(async () =>
                     (await browser.pages()).find((other) => other !== page && other.url() === PAGE_URL), "the second tab");
                 await waitFor(() => ready(target), "the engine in the second tab");
                 await target.$eval(`#${END_BUTTON}`, (element) => element.click());
-                await waitFor(async () => !(await browser.pages()).includes(target), "the second tab to close");
+                await waitFor(() => target.$eval("#Ended", (element) => !element.hidden), "the ended note");
+                assert.ok((await browser.pages()).includes(target));
+                await target.close();
             });
         });
 
@@ -411,23 +426,8 @@ for (const browserName of BROWSERS) {
                 assert.deepEqual(pictures.icon.size, [32, 32]);
                 const [side] = pictures.touch.size;
                 assert.ok(side >= 180 && side % 32 === 0 && pictures.touch.size[1] === side, `${pictures.touch.size}`);
-                // Pixel for pixel the desktop icon's picture, each pixel a square of
-                // the scale's side in the larger one.
-                const expected = xpmPixels();
-                const scale = side / 32;
-                const mismatched = [];
-                for (let y = 0; y < side; ++y) {
-                    for (let x = 0; x < side; ++x) {
-                        const want = expected[Math.floor(y / scale)][Math.floor(x / scale)];
-                        const at = 4 * (y * side + x);
-                        const got = pictures.touch.data.slice(at, at + 4);
-                        const small = pictures.icon.data.slice(4 * (Math.floor(y / scale) * 32 + Math.floor(x / scale)), 4 * (Math.floor(y / scale) * 32 + Math.floor(x / scale)) + 4);
-                        if (got.join() !== want.join() || small.join() !== want.join()) {
-                            mismatched.push([x, y]);
-                        }
-                    }
-                }
-                assert.deepEqual(mismatched.slice(0, 3), [], `${mismatched.length} pixels differ from the desktop icon`);
+                assert.deepEqual(iconMismatches(pictures.icon.data, 32), [], "the icon differs from the desktop icon");
+                assert.deepEqual(iconMismatches(pictures.touch.data, side), [], "the touch icon differs from the desktop icon");
                 assert.equal(pictures.theme.length, 2);
                 for (const colour of pictures.theme) {
                     assert.match(colour, /^#[0-9a-f]{6}$/u);
@@ -450,7 +450,9 @@ for (const browserName of BROWSERS) {
                 });
                 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
                 const messages = [];
-                const fresh = await browser.newPage();
+                // WebDriver reports no page events, and a second window of
+                // MiniBrowser's may not take the keyboard: WebKit's own page.
+                const fresh = browserName === "webkit" ? page : await browser.newPage();
                 fresh.on("console", (message) => messages.push(message.text()));
                 fresh.on("pageerror", (error) => messages.push(String(error)));
                 try {
@@ -459,7 +461,9 @@ for (const browserName of BROWSERS) {
                     assert.equal(await press(fresh, ROLL_BUTTONS[2], "mouse"), rollerLine(kindOf(ROLL_BUTTONS[2]), "abcde"));
                     assert.equal(await fresh.evaluate(() => performance.getEntriesByType("resource").length), 0);
                 } finally {
-                    await fresh.close();
+                    if (fresh !== page) {
+                        await fresh.close();
+                    }
                     server.closeAllConnections(); // a kept-alive connection would hold close() up
                     await new Promise((resolve) => server.close(resolve));
                 }
@@ -470,6 +474,12 @@ for (const browserName of BROWSERS) {
         });
     });
 
+    describeLinksAndFaults(browserName);
+    describeHosted(browserName);
+
+    if (browserName === "webkit") {
+        continue; // MiniBrowser takes no scheme or font settings over WebDriver
+    }
     describe(`${browserName}, dark scheme`, { timeout: 120000 }, () => {
         let browser;
         before(async () => { browser = await launch(browserName, { dark: true }); });
@@ -537,21 +547,6 @@ for (const browserName of BROWSERS) {
             }
         });
     }
-}
-
-// The desktop icon's picture (ui/textdice.xpm) as RGBA rows.
-function xpmPixels() {
-    const source = readFileSync(new URL("../../ui/textdice.xpm", import.meta.url), "utf8");
-    const strings = [...source.matchAll(/"([^"]*)"/gu)].map((match) => match[1]);
-    const [width, height, colourCount] = strings[0].split(/\s+/u).map(Number);
-    const colours = new Map(strings.slice(1, 1 + colourCount).map((line) => {
-        const colour = line.slice(2).trim().split(/\s+/u)[1];
-        const rgba = colour === "None" ? [0, 0, 0, 0]
-            : [1, 3, 5].map((at) => parseInt(colour.slice(at, at + 2), 16)).concat(255);
-        return [line[0], rgba];
-    }));
-    return strings.slice(1 + colourCount, 1 + colourCount + height).map((row) =>
-        Array.from(row.slice(0, width), (key) => colours.get(key)));
 }
 
 after(() => {
