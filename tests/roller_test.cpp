@@ -150,6 +150,7 @@ TEST(RollerLines, AnswersDoNotDependOnHowTheInputIsCut) {
          "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\r\n\x82\nabcde\n\x82",
          {Lines({"290", "", "295", ""}),
           "textdice-roll: line 2: not valid CP932\ntextdice-roll: line 4: not valid CP932\n", 2}},
+#ifndef _WIN32 // Windows converts no ISO-2022 encoding that keeps a shift state across lines.
         // An LF ends a line in any shift state, and the next starts afresh;
         // a line of shift sequences alone is an empty line.
         {{"--encoding", "ISO-2022-KR", "--seed"},
@@ -159,6 +160,7 @@ TEST(RollerLines, AnswersDoNotDependOnHowTheInputIsCut) {
          "\033$B$\"$$$&$($*\nabcde\n\033$B",
          {Lines({"290", "295", TooShort}), "", 1}},
         {{"--encoding", "ISO-2022-CN", "--seed"}, "abcde\n\033$)A", {Lines({"295", TooShort}), "", 1}},
+#endif
         // A CR at the very end of the input is dropped, as one before an LF.
         {{"--seed"}, "abcd\r\nabcd\r", {Lines({TooShort, TooShort}), "", 1}},
         // Input whose encoding was guessed gets a hint, once.
