@@ -162,8 +162,16 @@ class Installer(unittest.TestCase):
         """The installed programs' entry as NAME -> value, None when there is none."""
         exported = cls.work / "prefix" / "drive_c" / "entry.reg"
         exported.unlink(missing_ok=True)
-        if cls.wine("reg", "export", UNINSTALL_KEY, r"C:\entry.reg", "/y").returncode != 0:
-            return None
+        # Only a key that is not there means no entry: any other failure of
+        # reg (a busy wineserver) is tried again, and else reported as such.
+        for _ in range(3):
+            result = cls.wine("reg", "export", UNINSTALL_KEY, r"C:\entry.reg", "/y")
+            if result.returncode == 0 or b"Unable to find" in result.stdout + result.stderr:
+                break
+        if result.returncode != 0:
+            if b"Unable to find" in result.stdout + result.stderr:
+                return None
+            raise AssertionError(f"reg export failed: {(result.stdout + result.stderr).decode(errors='replace')}")
         entry = {}
         for line in exported.read_bytes().decode("utf-16").splitlines():
             if line.startswith('"') and "=" in line:
