@@ -184,7 +184,7 @@ class Programs(unittest.TestCase):
 
     def test_roller_rolls_and_knows_its_version(self):
         self.assertEqual(run(USR / "bin/textdice-roll", "1D6", "abcde"), ABCDE_1D6 + "\n")
-        self.assertEqual(run(USR / "bin/textdice-roll", "--version").splitlines()[0], f"textdice-roll {VERSION}")
+        self.assertEqual(run(USR / "bin/textdice-roll", "--version").splitlines()[0], f"textdice-roll (textdice) {VERSION}")
 
     def test_versions_copyright_and_changelogs(self):
         for package in PACKAGES:
