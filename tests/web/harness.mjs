@@ -59,7 +59,8 @@ export function rollerLine(kind, text) {
 }
 
 export function rollerVersion() {
-    return execFileSync(ROLLER, ["--version"], { encoding: "utf8" }).trim().split(/\s+/).pop();
+    // The first line, "textdice-roll (textdice) VERSION"; copyright and licence follow.
+    return execFileSync(ROLLER, ["--version"], { encoding: "utf8" }).split("\n")[0].split(" ").pop();
 }
 
 // The address fragment of a roll, as the page writes it and a program may.
