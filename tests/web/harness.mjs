@@ -133,12 +133,26 @@ export async function tap(page, id, touch = false) {
 
 // Clears the box and types text as keys (a character that no key makes goes
 // in as an input method commits it).
+// Typed keys go to the window that has the keyboard, which a browser just
+// started may not have yet: a text that did not arrive whole is typed again,
+// within the one deadline.
 export async function typeInto(page, id, text) {
-    await page.$eval(`#${id}`, (element) => element.focus());
-    await page.$eval(`#${id}`, (element) => element.select());
-    await page.keyboard.press("Backspace");
-    await page.keyboard.type(text);
-    await waitFor(async () => (await value(page, id)) === text, `${id} to hold ${JSON.stringify(text)}`);
+    const attempts = 3;
+    for (let attempt = 1; ; ++attempt) {
+        await page.$eval(`#${id}`, (element) => element.focus());
+        await page.$eval(`#${id}`, (element) => element.select());
+        await page.keyboard.press("Backspace");
+        await page.keyboard.type(text);
+        try {
+            await waitFor(async () => (await value(page, id)) === text, `${id} to hold ${JSON.stringify(text)}`,
+                WAIT_MS / attempts);
+            return;
+        } catch (error) {
+            if (attempt === attempts) {
+                throw new Error(`${error.message}; it holds ${JSON.stringify(await value(page, id))}`);
+            }
+        }
+    }
 }
 
 // Presses a button by "mouse", "touch", "space" or "enter" (with the focus on
