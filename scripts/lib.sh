@@ -38,10 +38,10 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
     imagemagick icoutils zip nsis wine64 python3)
 
 # The web page's compiler (emscripten brings Node.js and the acorn parser that
-# its optimiser runs on) and its icons' scaler; the browsers that its tests
+# its optimiser runs on), its icons' scaler and the hosted edition's zip; the browsers that its tests
 # drive (WebKitGTK's through its WebDriver, in a virtual X session), and
 # Node.js, which runs them (the tests' npm packages come from npm).
-WEB_PACKAGES=(emscripten imagemagick)
+WEB_PACKAGES=(emscripten imagemagick zip)
 WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb openbox x11-utils nodejs)
 
 # The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
