@@ -444,15 +444,15 @@ private slots:
     // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void theOutputColoursHoldForEveryPairOfSystemColours() {
         const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
-        std::vector<form::Rgb> colours;
+        std::vector<form::Rgb> systemColours;
         for (int level = 0; level < 256; level += 15) {
             const auto value = static_cast<std::uint8_t>(level);
-            colours.insert(
-                colours.end(),
+            systemColours.insert(
+                systemColours.end(),
                 {{value, value, value}, {value, 0, 0}, {0, value, 0}, {0, 0, value}, {value, value, 255}});
         }
-        for (const form::Rgb text : colours) {
-            for (const form::Rgb others : colours) {
+        for (const form::Rgb text : systemColours) {
+            for (const form::Rgb others : systemColours) {
                 const form::BoxColours chosen = form::ReadableBox(silver, text, others);
                 const QByteArray where = QStringLiteral("text %1 %2 %3, boxes %4 %5 %6")
                                              .arg(text.Red)
