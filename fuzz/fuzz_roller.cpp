@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto objects = SplitLines(jsonWhole.out);
     Require(objects.size() == SplitLines(whole.out).size());
     for (const std::string_view object : objects) {
-        Require(object.starts_with("{\"text\": \"") && object.ends_with("}"));
+        Require(object.starts_with(R"({"text": ")") && object.ends_with("}"));
     }
 
     if (arguments.size() != 1 || input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF") ||
