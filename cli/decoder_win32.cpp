@@ -1,11 +1,9 @@
 // Legacy encodings through Windows' code pages (MultiByteToWideChar), which has
-// no iconv: the charset names that the system knows (MLang's table, as in
-// ISO-8859-1, Shift_JIS, EUC-JP), and CPnnnn for any code page it has.
+// no iconv: the charset names in common use (ISO-8859-1, Shift_JIS, EUC-JP...),
+// and CPnnnn for any code page it has.
 #include "cli/decoder.h"
 
 #include <windows.h>
-
-#include <mlang.h>
 
 #include <algorithm>
 #include <array>
@@ -18,73 +16,62 @@ namespace {
 
 constexpr unsigned EucJpCodePage = 20932;
 constexpr unsigned Gb18030CodePage = 54936;
-// What MLang names EUC-JP: a code page that only MLang's own converter reads.
-constexpr unsigned MLangEucJpCodePage = 51932;
 
-// IMultiLanguage2's interface id, which mingw-w64's libraries leave out.
-constexpr IID MultiLanguage2Id{0xdccfc164, 0x2b38, 0x11d2, {0xb7, 0xec, 0x00, 0xc0, 0x4f, 0x8f, 0x5d, 0x9a}};
+// Charset names that text is labelled with (mail, web pages, iconv), folded
+// as FoldedEncodingName folds them, with their Windows code page. Names that
+// carry their number (CPnnnn, WINDOWS-nnnn, IBMnnn, ISO-8859-n) are read by
+// number instead.
+struct NamedCodePage {
+    std::string_view folded; // the names, a blank apart
+    // cppcheck-suppress unusedStructMember ; read through the entry that find_if returns
+    unsigned codePage;
+};
+constexpr std::array<NamedCodePage, 10> NamedCodePages{{
+    {"SHIFTJIS SJIS MS932 WINDOWS31J MSKANJI CSSHIFTJIS", 932},
+    {"EUCJP EUCJPMS CSEUCPKDFMTJAPANESE", EucJpCodePage},
+    {"GB2312 GBK CSGB2312", 936},
+    {"GB18030", Gb18030CodePage},
+    {"BIG5 CSBIG5 BIG5HKSCS", 950},
+    {"EUCKR KSC56011987 CSEUCKR UHC", 949},
+    {"KOI8R", 20866},
+    {"KOI8U", 21866},
+    {"USASCII ASCII", 20127},
+    {"LATIN1", 28591},
+}};
 
-// The code page of a charset name in the system's table (MLang's
-// GetCharsetInfo: the names that mail and web pages label text with, and
-// their aliases); 0 when the system does not know the name.
-unsigned CodePageFromCharset(std::string_view name) {
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
-                                         static_cast<int>(name.size()), nullptr, 0);
-    if (size <= 0) {
+// The number after prefix in folded, when that is all that follows; 0 otherwise.
+unsigned NumberAfter(std::string_view folded, std::string_view prefix) {
+    if (!folded.starts_with(prefix)) {
         return 0;
     }
-    BSTR charset = SysAllocStringLen(nullptr, static_cast<UINT>(size));
-    if (charset == nullptr) {
-        return 0;
-    }
-    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), charset, size);
-    unsigned codePage = 0;
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IMultiLanguage2 *table = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, MultiLanguage2Id,
-                                   reinterpret_cast<void **>(&table)))) {
-        MIMECSETINFO info{};
-        if (SUCCEEDED(table->GetCharsetInfo(charset, &info))) {
-            codePage = info.uiInternetEncoding;
-        }
-        table->Release();
-    }
-    if (SUCCEEDED(com)) {
-        CoUninitialize();
-    }
-    SysFreeString(charset);
-    return codePage == MLangEucJpCodePage ? EucJpCodePage : codePage;
+    const std::string_view digits = folded.substr(prefix.size());
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc() && end == digits.data() + digits.size() ? number : 0;
 }
 
-// Names of the Japanese encodings that iconv takes and that earlier versions
-// took here, which the system's table may lack (Wine's lacks them all): kept,
-// so that a script written for one system runs on the other.
-unsigned CodePageFromJapaneseAlias(std::string_view folded) {
-    constexpr unsigned ShiftJisCodePage = 932;
-    constexpr std::array<std::string_view, 4> ShiftJisAliases{"SJIS", "MS932", "WINDOWS31J", "MSKANJI"};
-    if (std::ranges::find(ShiftJisAliases, folded) != ShiftJisAliases.end()) {
-        return ShiftJisCodePage;
-    }
-    return folded == "EUCJPMS" ? EucJpCodePage : 0;
-}
-
-// The code page for an encoding's name: CPnnnn, WINDOWS-nnnn or IBMnnn by
-// number, any other name from the system's table or, failing that, one of
-// the Japanese aliases; 0 when there is none.
+// The code page for an encoding's name; 0 when there is none.
 unsigned CodePageFromName(std::string_view name) {
+    struct NumberedName {
+        std::string_view prefix;
+        // cppcheck-suppress unusedStructMember ; read through the entry that find_if returns
+        unsigned firstCodePage; // the code page of number 0
+    };
+    constexpr std::array<NumberedName, 4> Numbered{
+        {{"CP", 0}, {"WINDOWS", 0}, {"IBM", 0}, {"ISO8859", 28590}}};
     const std::string folded = FoldedEncodingName(name);
-    for (const std::string_view prefix : {"CP", "WINDOWS", "IBM"}) {
-        if (folded.starts_with(prefix)) {
-            const std::string_view digits = std::string_view(folded).substr(prefix.size());
-            unsigned codePage = 0;
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), codePage);
-            if (error == std::errc() && end == digits.data() + digits.size()) {
-                return codePage;
-            }
-        }
+    const auto *numbered =
+        std::find_if(Numbered.begin(), Numbered.end(),
+                     [&folded](const NumberedName &each) { return NumberAfter(folded, each.prefix) != 0; });
+    if (numbered != Numbered.end()) {
+        return numbered->firstCodePage + NumberAfter(folded, numbered->prefix);
     }
-    const unsigned codePage = CodePageFromCharset(name);
-    return codePage != 0 ? codePage : CodePageFromJapaneseAlias(folded);
+    const std::string word = " " + folded + " ";
+    const auto *named =
+        std::find_if(NamedCodePages.begin(), NamedCodePages.end(), [&word](const NamedCodePage &each) {
+            return (" " + std::string(each.folded) + " ").find(word) != std::string::npos;
+        });
+    return named != NamedCodePages.end() ? named->codePage : 0;
 }
 
 // MultiByteToWideChar takes a character cut short as invalid, so it is given

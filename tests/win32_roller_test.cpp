@@ -1,5 +1,5 @@
 // textdice-roll.exe where it differs from Linux: a line of Ctrl+Z typed at a
-// console ends the input, and encoding names come from the system's table.
+// console ends the input, and encoding names map to Windows' code pages.
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +39,9 @@ public:
     std::string text;
 };
 
-// Names as users write them, as Windows' own table knows them (Wine's too)
-// and the Japanese aliases kept beside it, each with a text of five characters
-// in that encoding and its seed.
-TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
+// Names as users write them, as iconv takes them too, each with a text of
+// five characters in that encoding and its seed.
+TEST(WindowsEncodings, CharsetNamesMapToCodePages) {
     struct Case {
         std::string name;
         std::string input;
@@ -51,6 +50,8 @@ TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
     const std::vector<Case> cases{
         {"ISO-8859-1", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"}, // é, U+00E9
         {"iso-8859-1", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"},
+        {"ISO_8859-15", "\xA4\xA4\xA4\xA4\xA4\n", "320\n"}, // €, U+20AC
+        {"latin1", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"},
         {"windows-1252", "\x80\x80\x80\x80\x80\n", "320\n"},                  // €, U+20AC
         {"koi8-r", "\xC1\xC1\xC1\xC1\xC1\n", "360\n"},                        // а, U+0430
         {"Shift_JIS", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"}, // あいうえお
@@ -60,7 +61,7 @@ TEST(WindowsEncodings, CharsetNamesComeFromTheSystemsTable) {
         {"CP28591", "\xE9\xE9\xE9\xE9\xE9\n", "165\n"},
         {"cp932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"IBM437", "\x82\x82\x82\x82\x82\n", "165\n"}, // é
-        // The Japanese names that iconv takes, whether the system's table has them or not.
+        // The other Japanese names that iconv takes.
         {"SJIS", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"MS932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"Windows-31J", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
