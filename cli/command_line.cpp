@@ -148,13 +148,15 @@ constexpr std::string_view VersionText =
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The kind whose caption is name, letters in either case ("1d6" is 1D6).
 std::optional<DiceKind> DiceKindFromName(std::string_view name) {
-    const auto *info = std::ranges::find_if(
-        DiceKinds, [name](const DiceKindInfo &kind) { return EqualsIgnoringCase(kind.Caption, name); });
+    const auto *info = std::find_if(DiceKinds.begin(), DiceKinds.end(), [name](const DiceKindInfo &kind) {
+        return EqualsIgnoringCase(kind.Caption, name);
+    });
     return info != DiceKinds.end() ? std::optional(info->Kind) : std::nullopt;
 }
 
@@ -167,7 +169,9 @@ struct SpeltOption {
 SpeltOption OptionSpeltAs(std::string_view argument) {
 #ifdef _WIN32
     if (argument == WindowsHelp) {
-        return {&*std::ranges::find(CommandLineOptions, OptionId::Help, &OptionInfo::Id), std::nullopt};
+        return {&*std::find_if(CommandLineOptions.begin(), CommandLineOptions.end(),
+                               [](const OptionInfo &option) { return option.Id == OptionId::Help; }),
+                std::nullopt};
     }
 #endif
     for (const OptionInfo &option : CommandLineOptions) {

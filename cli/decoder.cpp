@@ -21,45 +21,18 @@ constexpr std::string_view Utf32BEMark{"\0\0\xFE\xFF", 4};
 // may be a character that the next piece completes.
 constexpr std::size_t LongestUtf8Sequence = 4;
 
-// UTF-8, checked and turned into units in one pass: this is the batch mode's
-// usual input, and every byte of it passes through here.
 class Utf8Decoder final : public ByteLineDecoder {
 protected:
     Step Convert(std::span<const char> bytes, std::span<char16_t> units) override {
-        const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
-        const auto *const end = begin + bytes.size();
-        const auto *at = begin;
-        char16_t *out = units.data();
-        // A character gives at most two units; one is the last room kept for it.
-        char16_t *const last = units.data() + units.size() - 1;
-        while (at != end && out < last) {
-            if (*at < 0x80) {
-                *out++ = *at++;
-                continue;
-            }
-            const Utf8Character character = NextUtf8Character(at, end);
-            if (character.size == 0) {
-                const auto rest = static_cast<std::size_t>(end - at);
-                // Not valid; or a character that the next piece may complete.
-                const bool invalid = rest >= LongestUtf8Sequence || std::memchr(at, '\n', rest) != nullptr;
-                return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()),
-                        invalid};
-            }
-            if (character.code < 0x10000) {
-                *out++ = static_cast<char16_t>(character.code);
-            } else {
-                *out++ = static_cast<char16_t>(0xD7C0 + (character.code >> 10U));
-                *out++ = static_cast<char16_t>(0xDC00 + (character.code & 0x3FFU));
-            }
-            at += character.size;
-        }
-        return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data())};
+        const Utf8Decoded decoded = DecodeUtf8(bytes, units);
+        const std::size_t rest = bytes.size() - decoded.read;
+        // Not valid; or a character that the next piece may complete.
+        const bool invalid =
+            decoded.stopped &&
+            (rest >= LongestUtf8Sequence || std::memchr(bytes.data() + decoded.read, '\n', rest) != nullptr);
+        return {decoded.read, decoded.written, invalid};
     }
 };
-
-// A surrogate pair is a high unit then a low unit; alone, either is not valid.
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // UTF-16 in either byte order. Only the surrogates can be out of place, and a
 // stray one never swallows the unit after it, so an LF always ends its line:
@@ -166,7 +139,7 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
     struct Known {
         std::string_view folded;
         Form form;
-        // cppcheck-suppress unusedStructMember ; read through the entry that ranges::find returns
+        // cppcheck-suppress unusedStructMember ; read through the entry that find_if returns
         std::string_view name;
     };
     // UCS-2 is read as UTF-16, of which it is the part without surrogates;
@@ -195,7 +168,8 @@ std::optional<InputEncoding> InputEncoding::FromName(std::string_view name, std:
     }
     InputEncoding encoding;
     const std::string folded = FoldedEncodingName(charset);
-    const auto *known = std::ranges::find(Unicode, std::string_view(folded), &Known::folded);
+    const auto *known = std::find_if(Unicode.begin(), Unicode.end(),
+                                     [&folded](const Known &each) { return each.folded == folded; });
     if (known != Unicode.end()) {
         encoding.form_ = known->form;
         encoding.name_ = known->name;

@@ -6,9 +6,6 @@ namespace textdice {
 
 namespace {
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 void Escape(std::string &out, char16_t unit) {
     switch (unit) {
     case u'"':

@@ -124,24 +124,11 @@ void Roller::RollArgument(std::string_view text, std::size_t argument) {
     if (!FlushWhenFull()) {
         return;
     }
-    // Its units up to the first byte that is not UTF-8, if any.
-    std::u16string units;
-    const auto *at = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *const end = at + text.size();
-    while (at != end) {
-        const Utf8Character character = NextUtf8Character(at, end);
-        if (character.size == 0) {
-            break;
-        }
-        if (character.code < 0x10000) {
-            units.push_back(static_cast<char16_t>(character.code));
-        } else {
-            units.push_back(static_cast<char16_t>(0xD7C0 + (character.code >> 10U)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (character.code & 0x3FFU)));
-        }
-        at += character.size;
-    }
-    const bool valid = at == end;
+    // Its units up to the first byte that is not UTF-8, if any: a byte gives one unit at most.
+    std::u16string units(text.size() + 1, u'\0');
+    const Utf8Decoded decoded = DecodeUtf8(text, units);
+    units.resize(decoded.written);
+    const bool valid = decoded.read == text.size();
     if (form_ == AnswerForm::Json) {
         Echo(units);
         AnswerInJson(valid ? std::optional<std::u16string_view>(units) : std::nullopt, "argument", argument,

@@ -28,7 +28,9 @@ constexpr std::array<CodeRange, 23> Escaped{{
 
 bool MustBeEscaped(char32_t code) {
     // The first range whose end is not below code.
-    const auto *range = std::ranges::lower_bound(Escaped, code, {}, &CodeRange::last);
+    const auto *range =
+        std::lower_bound(Escaped.begin(), Escaped.end(), code,
+                         [](const CodeRange &each, char32_t value) { return each.last < value; });
     return range != Escaped.end() && range->first <= code;
 }
 

@@ -1,8 +1,9 @@
-// The roller's one UTF-8 decoder and encoder: standard input, the arguments
-// and the messages all go through these.
+// The roller's one UTF-8 decoder and encoder, and UTF-16's surrogates:
+// standard input, the arguments, the messages and JSON all go through these.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace textdice {
@@ -48,6 +49,45 @@ inline Utf8Character NextUtf8Character(const unsigned char *bytes, const unsigne
         code = code << 6U | (bytes[i] & 0x3FU);
     }
     return {code, size};
+}
+
+// A surrogate pair is a high unit then a low unit; alone, either is not valid.
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+struct Utf8Decoded {
+    std::size_t read = 0;    // bytes taken from the front
+    std::size_t written = 0; // units put at the front
+    bool stopped = false;    // at a sequence that is not well formed, or that the bytes cut short
+};
+
+// Decodes UTF-8 from the front of bytes into UTF-16 units until either runs
+// out (a character may want two units) or a sequence is not well formed. This
+// is the batch mode's usual input: every byte of it passes through here.
+inline Utf8Decoded DecodeUtf8(std::span<const char> bytes, std::span<char16_t> units) {
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = begin + bytes.size();
+    const auto *at = begin;
+    char16_t *out = units.data();
+    char16_t *const last = units.data() + units.size() - 1; // the last room, kept for a pair
+    while (at != end && out < last) {
+        if (*at < 0x80) {
+            *out++ = *at++;
+            continue;
+        }
+        const Utf8Character character = NextUtf8Character(at, end);
+        if (character.size == 0) {
+            return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()), true};
+        }
+        if (character.code < 0x10000) {
+            *out++ = static_cast<char16_t>(character.code);
+        } else {
+            *out++ = static_cast<char16_t>(0xD7C0 + (character.code >> 10U));
+            *out++ = static_cast<char16_t>(0xDC00 + (character.code & 0x3FFU));
+        }
+        at += character.size;
+    }
+    return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()), false};
 }
 
 // Appends code (a scalar value, or a lone surrogate as its three bytes) in UTF-8.

@@ -338,7 +338,8 @@ TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
             words.push_back(option.Short);
         }
     }
-    std::ranges::transform(DiceKinds, std::back_inserter(words), &DiceKindInfo::Caption);
+    std::transform(DiceKinds.begin(), DiceKinds.end(), std::back_inserter(words),
+                   [](const DiceKindInfo &kind) { return kind.Caption; });
     words.insert(words.end(), OfferedEncodings.begin(), OfferedEncodings.end());
     // fish names options without their dashes.
     const auto spelt = [](std::string_view word, std::string_view file) {
