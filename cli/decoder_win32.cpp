@@ -27,16 +27,16 @@ struct NamedCodePage {
     unsigned codePage;
 };
 constexpr std::array<NamedCodePage, 10> NamedCodePages{{
-    {"SHIFTJIS SJIS MS932 WINDOWS31J MSKANJI CSSHIFTJIS", 932},
-    {"EUCJP EUCJPMS CSEUCPKDFMTJAPANESE", EucJpCodePage},
-    {"GB2312 GBK CSGB2312", 936},
+    {"SHIFTJIS SJIS XSJIS MS932 WINDOWS31J MSKANJI CSSHIFTJIS", 932},
+    {"EUCJP XEUCJP EUCJPMS CSEUCPKDFMTJAPANESE", EucJpCodePage},
+    {"GB2312 GBK XGBK CSGB2312", 936},
     {"GB18030", Gb18030CodePage},
     {"BIG5 CSBIG5 BIG5HKSCS", 950},
     {"EUCKR KSC56011987 CSEUCKR UHC", 949},
     {"KOI8R", 20866},
     {"KOI8U", 21866},
     {"USASCII ASCII", 20127},
-    {"LATIN1", 28591},
+    {"LATIN1 L1 CSISOLATIN1", 28591},
 }};
 
 // The number after prefix in folded, when that is all that follows; 0 otherwise.
