@@ -7,11 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 ensure_packages "${WEB_TEST_PACKAGES[@]}"
 command -v npm >/dev/null || ensure_packages npm
 page=$("$ROOT/scripts/build-web.sh")
-icons="$ROOT/build-web/wasm/web"
-baseline="$ROOT/build-web/bench/textdice-without-engine.html"
-mkdir -p "$(dirname "$baseline")"
-"$ROOT/build-web/wasm/host/web/textdice_html_generator" "$ROOT/web/textdice.html.in" "$ROOT/web/page.js" \
-    "$ROOT/bench/web_stub_engine.js" "$icons/icon-x1.url" "$icons/icon-x6.url" baseline "$baseline"
+cmake --build --preset web --target textdice_html_without_engine >&2
+baseline="$(dirname "$page")/textdice-without-engine.html"
 echo "textdice.html: $(stat -c %s "$page") bytes (goal: at most 100 KB)"
 # puppeteer-core, as the web suite has it.
 npm ci --prefix "$ROOT/tests/web" --no-audit --no-fund --loglevel=error
