@@ -28,6 +28,13 @@ int Binary(int descriptor) {
     return descriptor;
 }
 
+#ifdef _WIN32
+HANDLE SystemHandle(int descriptor) {
+    // The C library hands the descriptor's handle over as an integer.
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); // NOLINT(performance-no-int-to-ptr)
+}
+#endif
+
 long ReadSome(int descriptor, char *data, std::size_t size) {
 #ifdef _WIN32
     return ::_read(descriptor, data, static_cast<unsigned>(std::min(size, MaxTransfer)));
@@ -49,10 +56,7 @@ long WriteOnce(int descriptor, const char *data, std::size_t size) {
 FileInput::FileInput(int descriptor) : descriptor_(Binary(descriptor)) {
 #ifdef _WIN32
     DWORD mode = 0;
-    // The C library hands the descriptor's handle over as an integer.
-    const auto handle =
-        reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); // NOLINT(performance-no-int-to-ptr)
-    console_ = GetConsoleMode(handle, &mode) != 0;
+    console_ = GetConsoleMode(SystemHandle(descriptor), &mode) != 0;
 #endif
 }
 
@@ -105,8 +109,12 @@ ReadResult FileInput::ReadOnce(std::span<char> buffer) const {
 
 bool FileOutput::SameFileAs(const FileOutput &other) const {
 #ifdef _WIN32
-    static_cast<void>(other);
-    return false;
+    // cmd's 2>&1 hands both descriptors one file object, which Windows 10
+    // compares; looked up where it lives, as mingw-w64's kernel32 lacks it.
+    using CompareHandles = BOOL(WINAPI *)(HANDLE, HANDLE);
+    const auto compare = reinterpret_cast<CompareHandles>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles")));
+    return compare != nullptr && compare(SystemHandle(descriptor_), SystemHandle(other.descriptor_)) != 0;
 #else
     struct stat mine {};
     struct stat theirs {};

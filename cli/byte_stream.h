@@ -73,7 +73,7 @@ public:
     std::error_code Write(std::string_view bytes) override;
 
     // Whether both write to one file, pipe or terminal (as after 2>&1): the
-    // same device and inode. Not told on Windows, where it says no.
+    // same device and inode, or on Windows the same file object.
     [[nodiscard]] bool SameFileAs(const FileOutput &other) const;
 
 private:

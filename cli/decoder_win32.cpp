@@ -148,7 +148,7 @@ private:
 std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot) {
     const unsigned codePage = CodePageFromName(name);
     if (codePage == 0 || IsValidCodePage(codePage) == 0) {
-        whyNot = "Windows knows no code page by that name (CPnnnn names code page nnnn)";
+        whyNot = "no Windows code page has that name (CPnnnn names code page nnnn)";
         return nullptr;
     }
     return std::make_unique<CodePageDecoder>(codePage);

@@ -126,7 +126,7 @@ TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
         EXPECT_EQ(RunCommandLine(arguments, in, out, err), 2) << name;
         EXPECT_EQ(out.text, "");
         EXPECT_TRUE(err.text.starts_with("textdice-roll: encoding '" + name +
-                                         "': Windows knows no code page by that name "
+                                         "': no Windows code page has that name "
                                          "(CPnnnn names code page nnnn)\n"))
             << err.text;
     }
@@ -175,6 +175,56 @@ void Type(HANDLE console, std::wstring_view keys) {
     }
 }
 
+struct RollerRun {
+    bool ended = false; // within the deadline
+    std::string output; // standard output and error, in one pipe
+    DWORD status = 0;
+};
+
+// Runs the .exe with arguments, reading input, writing output and errors to one pipe.
+RollerRun RunRoller(const std::wstring &arguments, HANDLE input) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    RollerRun run;
+    HANDLE outputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    if (CreatePipe(&outputRead, &outputWrite, &inherited, 0) == 0) {
+        ADD_FAILURE() << "no pipe";
+        return run;
+    }
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = outputWrite;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + RollerPath() + L"\" " + arguments;
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process) != 0;
+    CloseHandle(outputWrite);
+    if (!started) {
+        ADD_FAILURE() << "the roller did not start";
+        CloseHandle(outputRead);
+        return run;
+    }
+    // A generous deadline: a roller still reading waits for ever.
+    run.ended = WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0;
+    if (!run.ended) {
+        TerminateProcess(process.hProcess, 9);
+    }
+    std::array<char, 4096> buffer{};
+    DWORD read = 0;
+    while (ReadFile(outputRead, buffer.data(), buffer.size(), &read, nullptr) != 0 && read != 0) {
+        run.output.append(buffer.data(), read);
+    }
+    GetExitCodeProcess(process.hProcess, &run.status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(outputRead);
+    return run;
+}
+
 // The Linux user's Ctrl+D: a line typed as Ctrl+Z then Enter ends the input,
 // and what follows it is not read. Before, the line was answered as a text
 // and the program went on reading.
@@ -187,43 +237,34 @@ TEST(WindowsConsole, ALineOfCtrlZEndsConsoleInput) {
     ASSERT_NE(console, INVALID_HANDLE_VALUE);
     Type(console, L"abcde\r\x1A\rabcde\r");
 
-    HANDLE outputRead = nullptr;
-    HANDLE outputWrite = nullptr;
-    ASSERT_TRUE(CreatePipe(&outputRead, &outputWrite, &inherited, 0));
-    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = console;
-    startup.hStdOutput = outputWrite;
-    startup.hStdError = outputWrite;
-    PROCESS_INFORMATION process{};
-    std::wstring command = L"\"" + RollerPath() + L"\" 1D6";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                               &process));
-    CloseHandle(outputWrite);
-    // A generous deadline: a roller still reading waits for ever.
-    const bool ended = WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0;
-    if (!ended) {
-        TerminateProcess(process.hProcess, 9);
-    }
-    std::string output;
-    std::array<char, 4096> buffer{};
-    DWORD read = 0;
-    while (ReadFile(outputRead, buffer.data(), buffer.size(), &read, nullptr) != 0 && read != 0) {
-        output.append(buffer.data(), read);
-    }
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    CloseHandle(outputRead);
+    const RollerRun run = RunRoller(L"1D6", console);
     CloseHandle(console);
     FreeConsole();
 
-    EXPECT_TRUE(ended) << "the roller went on reading after Ctrl+Z";
-    EXPECT_EQ(output, Abcde1D6);
-    EXPECT_EQ(status, 0U);
+    EXPECT_TRUE(run.ended) << "the roller went on reading after Ctrl+Z";
+    EXPECT_EQ(run.output, Abcde1D6);
+    EXPECT_EQ(run.status, 0U);
+}
+
+// cmd's 2>&1: output and errors share one pipe, and each message follows its
+// own line's answer, as on Linux.
+TEST(WindowsStreams, MessagesFollowTheirAnswersInOnePipe) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE inputRead = nullptr;
+    HANDLE inputWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&inputRead, &inputWrite, &inherited, 0));
+    SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    constexpr std::string_view Input = "abcde\n\xFF\nabcde\n";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(inputWrite, Input.data(), Input.size(), &written, nullptr));
+    CloseHandle(inputWrite);
+    const RollerRun run = RunRoller(L"1D6", inputRead);
+    CloseHandle(inputRead);
+
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.output,
+              std::string(Abcde1D6) + "\ntextdice-roll: line 2: not valid UTF-8\n" + std::string(Abcde1D6));
+    EXPECT_EQ(run.status, 2U);
 }
 
 } // namespace
