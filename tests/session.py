@@ -10,9 +10,14 @@ fixture) or by a benchmark.
   session.py stop STATE
       Stops what start started, and removes STATE.
   session.py run STATE COMMAND [ARGUMENT...]
-      Runs COMMAND with the session's environment (DISPLAY, WINEPREFIX...,
-      and TEXTDICE_WINE_SESSION=1 where Wine is started); where no session is
-      started, with the caller's environment as it is.
+      Runs COMMAND with the session's environment (DISPLAY and
+      TEXTDICE_X_SESSION=1; WINEPREFIX... and TEXTDICE_WINE_SESSION=1 where
+      Wine is started); where no session is started, with the caller's
+      environment as it is.
+
+A script run by hand, outside a session, may start one of its own with start()
+and stop() (STATE a scratch folder of its own), so that it never drives the
+desktop it was started from.
 
 Wine's desktop process, which carries the clipboard between Windows and X,
 stays on the display it started on: one X session per Wine prefix.
@@ -66,7 +71,8 @@ def start_x(state, window_manager, pids):
     pids.append(xvfb.pid)
     if not within(STARTUP_SECONDS, lambda: display_file.read_text(encoding="ascii").strip()):
         raise Failure("Xvfb did not start")
-    environment = {"DISPLAY": ":" + display_file.read_text(encoding="ascii").split()[0]}
+    number = display_file.read_text(encoding="ascii").split()[0]
+    environment = {"DISPLAY": ":" + number, "TEXTDICE_X_SESSION": "1"}
     if window_manager:
         # Without openbox's focus-on-click grab, which under load holds a click
         # while the keys typed after it go straight to the window.
@@ -115,6 +121,7 @@ def stop_wine(environment):
 
 
 def start(state, window_manager, wine):
+    """Starts the session; returns its environment."""
     stop(state)
     state.mkdir(parents=True)
     pids = []
@@ -126,7 +133,7 @@ def start(state, window_manager, wine):
         environment.update(start_wine(state / "wine-prefix", wine, environment["DISPLAY"]),
                            TEXTDICE_WINE_SESSION="1")
     (state / "environment.json").write_text(json.dumps(environment), encoding="utf-8")
-    print(f"session on {environment['DISPLAY']}" + (f", Wine prefix {state / 'wine-prefix'}" if wine else ""))
+    return environment
 
 
 def stop(state):
@@ -175,11 +182,12 @@ def main(argv):
     if set(options) - {"--window-manager"}:
         sys.exit(__doc__)
     try:
-        start(state, window_manager, wine)
+        environment = start(state, window_manager, wine)
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         stop(state)
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
+    print(f"session on {environment['DISPLAY']}" + (f", Wine prefix {state / 'wine-prefix'}" if wine else ""))
     return 0
 
 
