@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# The built window with a screen reader: a virtual X server with a window
-# manager, a private D-Bus session that starts the accessibility bus
-# (at-spi2-core), Orca, and window_accessibility.py pressing the buttons
-# through the bus. Orca has no speech server here; its debug log records every
-# line it would speak.
+# The built window with a screen reader, in the tests' virtual X session with a
+# window manager (session.py): a private D-Bus session that starts the
+# accessibility bus (at-spi2-core), Orca, and window_accessibility.py pressing
+# the buttons through the bus. Orca has no speech server here; its debug log
+# records every line it would speak.
 # Usage: window_accessibility.sh TEXTDICE TEXTDICE-ROLL
 set -euo pipefail
+here=$(dirname "$0")
+# Run by hand, outside the tests' session: in one of its own, never on the
+# desktop it was started from.
+if [ "${TEXTDICE_X_SESSION:-}" != 1 ]; then
+    session=$(mktemp -d)
+    trap 'python3 "$here/session.py" stop "$session/x"; rm -rf "$session"' EXIT
+    python3 "$here/session.py" start "$session/x" --window-manager >/dev/null
+    python3 "$here/session.py" run "$session/x" "$0" "$@"
+    exit
+fi
 if [ "${TEXTDICE_IN_TEST_SESSION:-}" != 1 ]; then
     TEXTDICE_IN_TEST_SESSION=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 textdice=$1
 roller=$2
-here=$(dirname "$0")
 
-for tool in Xvfb openbox orca script xprop; do
+for tool in orca script; do
     command -v "$tool" >/dev/null || { echo "missing $tool: scripts/test.sh installs it" >&2; exit 1; }
 done
 
@@ -25,15 +34,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$here/x_session.sh"
-# The driver's fail, with the end of Orca's log.
+# Fails with the end of Orca's log.
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/orca.log" ] && { echo "--- end of Orca's log:" >&2; tail -n 40 "$work/orca.log" >&2; }
     exit 1
 }
+# Runs a command until it succeeds, for at most $1 seconds.
+within() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
 
-start_x_session "$here/data/openbox-rc.xml"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
