@@ -15,13 +15,14 @@ fixture) or by a benchmark.
       Wine is started); where no session is started, with the caller's
       environment as it is.
 
-A script run by hand, outside a session, may start one of its own with start()
-and stop() (STATE a scratch folder of its own), so that it never drives the
-desktop it was started from.
+A script that drives a window runs inside a session with for_script(), which
+starts one of its own where the script is run by hand, so that it never
+drives the desktop it was started from.
 
 Wine's desktop process, which carries the clipboard between Windows and X,
 stays on the display it started on: one X session per Wine prefix.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -151,6 +152,21 @@ def stop(state):
         except ProcessLookupError:
             pass
     shutil.rmtree(state, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def for_script(state, wine=None):
+    """The session that the caller runs in (TEXTDICE_X_SESSION, or with wine
+    TEXTDICE_WINE_SESSION, set), or else one of its own in STATE, with openbox
+    and Wine if given, in os.environ for the block and stopped after it."""
+    if os.environ.get("TEXTDICE_WINE_SESSION" if wine else "TEXTDICE_X_SESSION"):
+        yield
+        return
+    try:
+        os.environ.update(start(state, True, wine))
+        yield
+    finally:
+        stop(state)
 
 
 def run(state, command):

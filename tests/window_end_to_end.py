@@ -385,24 +385,18 @@ def main(argv):
     # A test's timeout stops the driver with SIGTERM: it still cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     wine = argv[2] if argv[1] == "wine" else None
-    in_session = os.environ.get("TEXTDICE_WINE_SESSION" if wine else "TEXTDICE_X_SESSION")
     with tempfile.TemporaryDirectory() as work:
-        own_session = None if in_session else pathlib.Path(work) / "session"
-        driver = None
         try:
-            if own_session:
-                os.environ.update(session.start(own_session, window_manager=True, wine=wine))
-            backend = Wine(work, *argv[2:]) if wine else Linux(work, *argv[2:])
-            driver = Driver(backend)
-            scenario(driver)
+            with session.for_script(pathlib.Path(work) / "session", wine):
+                driver = Driver(Wine(work, *argv[2:]) if wine else Linux(work, *argv[2:]))
+                try:
+                    scenario(driver)
+                finally:
+                    if driver.app is not None and driver.app.poll() is None:
+                        driver.app.kill()
         except (Failure, session.Failure) as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
-        finally:
-            if driver is not None and driver.app is not None and driver.app.poll() is None:
-                driver.app.kill()
-            if own_session:
-                session.stop(own_session)
     print(f"{driver.checks} passed, 0 failed")
     return 0
 
