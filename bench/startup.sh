@@ -10,18 +10,20 @@ build="$ROOT/build-bench"
 build_preset bench >/dev/null
 runs=10
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-server=$!
-trap 'kill $server; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
+# A virtual X server without a window manager (the probe watches the root's
+# children), the tests' (tests/session.py); the runs go through its environment.
+session=(python3 "$ROOT/tests/session.py")
+trap '"${session[@]}" stop "$work/session"; rm -rf "$work"' EXIT
+"${session[@]}" start "$work/session" >/dev/null
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
+start_up() { "${session[@]}" run "$work/session" "$build/bench/startup_probe" "$@"; }
 
 # One unmeasured run each warms the page cache and the font cache.
-"$build/bench/startup_probe" "$build/textdice" >/dev/null
-"$build/bench/startup_probe" "$build/bench/startup_baseline" >/dev/null
+start_up "$build/textdice" >/dev/null
+start_up "$build/bench/startup_baseline" >/dev/null
 for _ in $(seq "$runs"); do
-    "$build/bench/startup_probe" "$build/textdice" >>"$work/textdice"
-    "$build/bench/startup_probe" "$build/bench/startup_baseline" >>"$work/baseline"
+    start_up "$build/textdice" >>"$work/textdice"
+    start_up "$build/bench/startup_baseline" >>"$work/baseline"
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

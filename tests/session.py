@@ -10,13 +10,19 @@ fixture) or by a benchmark.
   session.py stop STATE
       Stops what start started, and removes STATE.
   session.py run STATE COMMAND [ARGUMENT...]
-      Runs COMMAND with the session's environment (DISPLAY, WINEPREFIX...,
-      and TEXTDICE_WINE_SESSION=1 where Wine is started); where no session is
-      started, with the caller's environment as it is.
+      Runs COMMAND with the session's environment (DISPLAY and
+      TEXTDICE_X_SESSION=1; WINEPREFIX... and TEXTDICE_WINE_SESSION=1 where
+      Wine is started); where no session is started, with the caller's
+      environment as it is.
+
+A script that drives a window runs inside a session with for_script(), which
+starts one of its own where the script is run by hand, so that it never
+drives the desktop it was started from.
 
 Wine's desktop process, which carries the clipboard between Windows and X,
 stays on the display it started on: one X session per Wine prefix.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -66,7 +72,8 @@ def start_x(state, window_manager, pids):
     pids.append(xvfb.pid)
     if not within(STARTUP_SECONDS, lambda: display_file.read_text(encoding="ascii").strip()):
         raise Failure("Xvfb did not start")
-    environment = {"DISPLAY": ":" + display_file.read_text(encoding="ascii").split()[0]}
+    number = display_file.read_text(encoding="ascii").split()[0]
+    environment = {"DISPLAY": ":" + number, "TEXTDICE_X_SESSION": "1"}
     if window_manager:
         # Without openbox's focus-on-click grab, which under load holds a click
         # while the keys typed after it go straight to the window.
@@ -115,6 +122,7 @@ def stop_wine(environment):
 
 
 def start(state, window_manager, wine):
+    """Starts the session; returns its environment."""
     stop(state)
     state.mkdir(parents=True)
     pids = []
@@ -126,7 +134,7 @@ def start(state, window_manager, wine):
         environment.update(start_wine(state / "wine-prefix", wine, environment["DISPLAY"]),
                            TEXTDICE_WINE_SESSION="1")
     (state / "environment.json").write_text(json.dumps(environment), encoding="utf-8")
-    print(f"session on {environment['DISPLAY']}" + (f", Wine prefix {state / 'wine-prefix'}" if wine else ""))
+    return environment
 
 
 def stop(state):
@@ -144,6 +152,21 @@ def stop(state):
         except ProcessLookupError:
             pass
     shutil.rmtree(state, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def for_script(state, wine=None):
+    """The session that the caller runs in (TEXTDICE_X_SESSION, or with wine
+    TEXTDICE_WINE_SESSION, set), or else one of its own in STATE, with openbox
+    and Wine if given, in os.environ for the block and stopped after it."""
+    if os.environ.get("TEXTDICE_WINE_SESSION" if wine else "TEXTDICE_X_SESSION"):
+        yield
+        return
+    try:
+        os.environ.update(start(state, True, wine))
+        yield
+    finally:
+        stop(state)
 
 
 def run(state, command):
@@ -175,11 +198,12 @@ def main(argv):
     if set(options) - {"--window-manager"}:
         sys.exit(__doc__)
     try:
-        start(state, window_manager, wine)
+        environment = start(state, window_manager, wine)
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         stop(state)
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
+    print(f"session on {environment['DISPLAY']}" + (f", Wine prefix {state / 'wine-prefix'}" if wine else ""))
     return 0
 
 

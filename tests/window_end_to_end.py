@@ -13,9 +13,10 @@ may drop one.
 Usage:
   window_end_to_end.py linux TEXTDICE TEXTDICE-ROLL FORM-TABLE
   window_end_to_end.py wine WINE TEXTDICE.EXE TEXTDICE-ROLL FORM-TABLE.EXE
-Under Wine it runs inside the session that a CTest fixture starts (session.py) when
-TEXTDICE_WINE_SESSION is set (DISPLAY and WINEPREFIX given), otherwise it
-starts its own. A TEXTDICE-ROLL ending in .exe runs under Wine too.
+It runs inside the session that a CTest fixture starts (session.py): for linux
+where TEXTDICE_X_SESSION is set (DISPLAY given), for wine where
+TEXTDICE_WINE_SESSION is (WINEPREFIX too). Otherwise, run by hand, it starts
+one of its own. A TEXTDICE-ROLL ending in .exe runs under Wine too.
 """
 
 import os
@@ -83,35 +84,6 @@ class FormTable:
         return (order.index(goal) - order.index(start)) % len(order)
 
 
-class Session:
-    """Xvfb on a display that it picks itself, and openbox on it."""
-
-    def __init__(self, work):
-        self.processes = []
-        read, write = os.pipe()
-        self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=[write], stderr=subprocess.DEVNULL))
-        os.close(write)
-        with os.fdopen(read) as display:
-            number = display.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        os.environ["DISPLAY"] = f":{number}"
-        # Without openbox's focus-on-click grab, which under load holds a click
-        # while the keys typed after it go straight to the window.
-        self.processes.append(subprocess.Popen(
-            ["openbox", "--config-file", str(HERE / "data" / "openbox-rc.xml")],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if not within(10, lambda: "window id" in output("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)):
-            raise Failure("openbox did not start")
-
-    def stop(self):
-        for process in reversed(self.processes):
-            process.kill()
-            process.wait()
-
-
 class Linux:
     name = "linux"
 
@@ -161,20 +133,12 @@ class Wine(Linux):
     def __init__(self, work, wine, window, roller, form_table):
         self.wine, self.window, self.roller, self.form_table_program = wine, window, roller, form_table
         self.work = pathlib.Path(work)
-        self.own_session = not os.environ.get("TEXTDICE_WINE_SESSION")
-        if self.own_session:
-            self.session = session.start_wine(self.work / "wine-prefix", wine, os.environ["DISPLAY"])
-            os.environ.update(self.session)
 
     def command(self, program, *args):
         return [self.wine, program, *args] if program.endswith(".exe") else [program, *args]
 
     def form_table(self, dpi=96):
         return FormTable(output(*self.command(self.form_table_program, str(dpi))).replace("\r", "").splitlines())
-
-    def stop(self):
-        if self.own_session:
-            session.stop_wine(self.session)
 
     # Text beyond what xdotool types into Wine goes in through the clipboard,
     # as a user would paste it.
@@ -420,26 +384,19 @@ def main(argv):
             return 1
     # A test's timeout stops the driver with SIGTERM: it still cleans up.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    wine = argv[2] if argv[1] == "wine" else None
     with tempfile.TemporaryDirectory() as work:
-        session = None
-        if argv[1] == "linux" or not os.environ.get("TEXTDICE_WINE_SESSION"):
-            session = Session(work)
-        backend = None
-        driver = None
         try:
-            backend = Linux(work, *argv[2:]) if argv[1] == "linux" else Wine(work, *argv[2:])
-            driver = Driver(backend)
-            scenario(driver)
-        except Failure as failure:
+            with session.for_script(pathlib.Path(work) / "session", wine):
+                driver = Driver(Wine(work, *argv[2:]) if wine else Linux(work, *argv[2:]))
+                try:
+                    scenario(driver)
+                finally:
+                    if driver.app is not None and driver.app.poll() is None:
+                        driver.app.kill()
+        except (Failure, session.Failure) as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
-        finally:
-            if driver is not None and driver.app is not None and driver.app.poll() is None:
-                driver.app.kill()
-            if isinstance(backend, Wine):
-                backend.stop()
-            if session is not None:
-                session.stop()
     print(f"{driver.checks} passed, 0 failed")
     return 0
 
