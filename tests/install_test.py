@@ -24,6 +24,8 @@ import unittest
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
+import session
+
 APP_ID = "invalid.textdice.textdice"
 ABCDE_1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
@@ -432,33 +434,30 @@ class Desktop(unittest.TestCase):
 
 
 def x_window_class(program, title, deadline=60):
-    """Starts the window on a scratch X server and returns its WM_CLASS (instance, class)."""
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    """Starts the window in the run's X session (or, run by hand, one of its own)
+    and returns its WM_CLASS (instance, class)."""
     window = None
-    try:
-        display = ":" + xvfb.stdout.readline().strip()
-        runtime = WORK / "runtime"
-        runtime.mkdir(mode=0o700, exist_ok=True)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime))
-        window = subprocess.Popen([str(program)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        end = time.monotonic() + deadline
-        pattern = re.compile(rf'"{re.escape(title)}": \("([^"]*)" "([^"]*)"\)')
-        while time.monotonic() < end:
-            found = pattern.search(run("xwininfo", "-root", "-tree", env=env))
-            if found:
-                return found.group(1), found.group(2)
-            if window.poll() is not None:
-                raise AssertionError(f"{program} ended with status {window.returncode}")
-            time.sleep(0.2)
-        raise AssertionError(f"no window {title} within {deadline} s")
-    finally:
-        if window:
-            window.kill()
-            window.wait()
-        xvfb.kill()
-        xvfb.wait()
-        xvfb.stdout.close()
+    with session.for_script(WORK / "session"):
+        try:
+            runtime = WORK / "runtime"
+            runtime.mkdir(mode=0o700, exist_ok=True)
+            env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime))
+            window = subprocess.Popen([str(program)], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            end = time.monotonic() + deadline
+            pattern = re.compile(rf'"{re.escape(title)}": \("([^"]*)" "([^"]*)"\)')
+            while time.monotonic() < end:
+                found = pattern.search(run("xwininfo", "-root", "-tree", env=env))
+                if found:
+                    return found.group(1), found.group(2)
+                if window.poll() is not None:
+                    raise AssertionError(f"{program} ended with status {window.returncode}")
+                time.sleep(0.2)
+            raise AssertionError(f"no window {title} within {deadline} s")
+        finally:
+            if window:
+                window.kill()
+                window.wait()
 
 
 class SoftwareCentre(unittest.TestCase):
