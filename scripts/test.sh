@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds textdice and runs every check, one workflow preset after another
-# (CMakePresets.json): the test suite, the web page in two browsers, a release
+# (CMakePresets.json): the test suite, the web page in three browsers, a release
 # made twice, the Windows edition under Wine, the suite built with the
 # sanitizers and the static analysers, the unit tests against libc++, and the
 # fuzz targets (FUZZ_SECONDS each, 60 unless set). Stops at the first failure.
