@@ -28,6 +28,8 @@ import time
 import unittest
 import zipfile
 
+import session
+
 WINE, BUILD, VERSION = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
 NAME = f"textdice-{VERSION}-win64"
 FILES = ["textdice.exe", "textdice-roll.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
@@ -109,15 +111,9 @@ class Installer(unittest.TestCase):
                        WINEDLLOVERRIDES="mscoree,mshtml=")
         # Class cleanups run, last first, even when this fails half-way: no X
         # server or Wine server outlives the suite, holding CTest's output open.
-        if "DISPLAY" not in os.environ:
-            read, write = os.pipe()
-            cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-            os.close(write)
-            cls.addClassCleanup(cls.xvfb.wait)
-            cls.addClassCleanup(cls.xvfb.kill)
-            with os.fdopen(read) as display:
-                cls.env["DISPLAY"] = ":" + display.readline().strip()
+        if "DISPLAY" not in os.environ:  # run by hand, outside the run's session
+            cls.addClassCleanup(session.stop, cls.work / "session")
+            cls.env.update(session.start(cls.work / "session", False, None))
         server = pathlib.Path(WINE).parent / "wineserver64"  # Debian keeps wine64's beside it
         cls.addClassCleanup(subprocess.run, [server if server.exists() else "wineserver", "-k"], env=cls.env,
                             check=False, stderr=subprocess.DEVNULL)
