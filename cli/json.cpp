@@ -2,38 +2,30 @@
 
 #include "cli/utf8.h"
 
+#include <algorithm>
+#include <array>
+
 namespace textdice {
 
 namespace {
 
 void Escape(std::string &out, char16_t unit) {
-    switch (unit) {
-    case u'"':
-        out.append("\\\"");
+    struct ShortEscape {
+        char16_t unit;
+        // cppcheck-suppress unusedStructMember ; read through the entry that find_if returns
+        std::string_view text;
+    };
+    static constexpr std::array<ShortEscape, 5> Short{
+        {{u'"', "\\\""}, {u'\\', "\\\\"}, {u'\n', "\\n"}, {u'\r', "\\r"}, {u'\t', "\\t"}}};
+    const auto *found = std::find_if(Short.begin(), Short.end(),
+                                     [unit](const ShortEscape &each) { return each.unit == unit; });
+    if (found != Short.end()) {
+        out.append(found->text);
         return;
-    case u'\\':
-        out.append("\\\\");
-        return;
-    case u'\n':
-        out.append("\\n");
-        return;
-    case u'\r':
-        out.append("\\r");
-        return;
-    case u'\t':
-        out.append("\\t");
-        return;
-    default:
-        break;
     }
     constexpr std::string_view Hex = "0123456789abcdef";
-    out.append("\\u");
-    for (unsigned shift = 12;; shift -= 4) {
-        out.push_back(Hex[(unit >> shift) & 0xFU]);
-        if (shift == 0) {
-            break;
-        }
-    }
+    out.append(
+        {'\\', 'u', Hex[unit >> 12U], Hex[(unit >> 8U) & 0xFU], Hex[(unit >> 4U) & 0xFU], Hex[unit & 0xFU]});
 }
 
 } // namespace
