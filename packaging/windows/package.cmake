@@ -30,7 +30,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_TEXTDICE_ZIP} -q 
 # file times (SetDateSave off), and its header's time is the stub's.
 set(installer ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-setup.exe)
 execute_process(COMMAND ${CPACK_TEXTDICE_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DSTAGE=${stage}
-                        -DUNINSTALLER=${CPACK_TEXTDICE_UNINSTALL} -DOUTFILE=${installer}
+                        -DUNINSTALLER=${CPACK_TEXTDICE_UNINSTALL} -DUSER_PATH=${CPACK_TEXTDICE_USER_PATH}
+                        -DOUTFILE=${installer}
                         ${CPACK_TEXTDICE_INSTALLER_SCRIPT}
                 COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${zip} ${installer})
