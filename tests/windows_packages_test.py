@@ -10,10 +10,15 @@ user's PATH; the installed programs start and roll; installing again replaces
 it in place; installing into another folder removes the earlier copy; while
 ポルメナ or textdice-roll runs, a silent install or uninstall fails and
 changes nothing; a silent uninstall returns once it is done and leaves the
-user's folders, the registry and PATH as they were.
+user's folders, Temp, the registry and PATH as they were. PATH comes back
+byte for byte whatever its length and type, and is left alone where it cannot
+be read whole; the choice to leave it is kept for upgrades; an upgrade with a
+file held open changes nothing; an older version replaces a newer one when
+told to.
 
-Usage: windows_packages_test.py WINE BUILD-FOLDER VERSION
-(run by CTest from scripts/test-windows.sh, which builds the packages)
+Usage: windows_packages_test.py WINE BUILD-FOLDER VERSION HOLD-FILE [-k NAME...]
+(run by CTest from scripts/test-windows.sh, which builds the packages;
+HOLD-FILE is hold_file.exe, which holds a file open; -k picks tests by name)
 """
 
 import os
@@ -30,7 +35,7 @@ import zipfile
 
 import session
 
-WINE, BUILD, VERSION = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
+WINE, BUILD, VERSION, HOLD_FILE = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3], sys.argv[4]
 NAME = f"textdice-{VERSION}-win64"
 FILES = ["textdice.exe", "textdice-roll.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
 ABCDE_1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5"
@@ -40,6 +45,8 @@ ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
 # The manifest's claims that every program makes: Windows 10 and 11, no elevation.
 MANIFEST_CLAIMS = ['<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>', 'level="asInvoker"']
 USER_PATH = r"C:\Tools"  # the user's own PATH before the install, which must stay as it is
+# How a .reg file writes a value of each type as bytes.
+REG_HEX = {"REG_SZ": "hex(1)", "REG_EXPAND_SZ": "hex(2)", "REG_BINARY": "hex"}
 
 
 def within(seconds, check, what):
@@ -184,7 +191,8 @@ class Installer(unittest.TestCase):
         return self.wine(installer, "/S", *arguments, timeout=300).returncode
 
     def install(self, folder=None):
-        """A silent install into the default folder, or into folder (a pathlib.Path in the prefix)."""
+        """A silent install where the installer chooses (the earlier installation's folder, else the
+        default one), or into folder (a pathlib.Path in the prefix)."""
         target = folder or self.installed
         self.assertEqual(self.run_installer(*([f"/D={self.windows_path(folder)}"] if folder else [])), 0)
         within(120, lambda: all((target / name).exists() for name in FILES + ["uninstall.exe"]),
@@ -199,14 +207,20 @@ class Installer(unittest.TestCase):
         return "C:\\" + str(path.relative_to(self.work / "prefix" / "drive_c")).replace("/", "\\")
 
     def tearDown(self):
-        # Each test starts with nothing installed.
+        # Each test starts with nothing installed and the user's PATH as it was.
         for folder in [self.installed, self.other]:
             if (folder / "uninstall.exe").exists():
                 self.uninstall(folder)
+        self.wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", USER_PATH, "/f")
 
     @property
     def other(self):
         return self.work / "prefix" / "drive_c" / "Other" / "textdice"
+
+    def window_ids(self, title):
+        found = subprocess.run(["xdotool", "search", "--name", title], env=self.env, capture_output=True, text=True,
+                               check=False)
+        return found.stdout.split()
 
     def windows_of(self, title):
         return subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env, capture_output=True,
@@ -214,6 +228,28 @@ class Installer(unittest.TestCase):
 
     def path_entries(self):
         return (self.user_path() or "").split(";")
+
+    def set_path(self, kind, data):
+        """Sets the user's Path to bytes of a type (REG_HEX), exactly, or deletes it (kind None)."""
+        if kind is None:
+            self.wine("reg", "delete", r"HKCU\Environment", "/v", "Path", "/f")
+            return
+        hexes = ",".join(f"{byte:02x}" for byte in data)
+        text = f"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Environment]\r\n" \
+               f"\"Path\"={REG_HEX[kind]}:{hexes}\r\n"
+        (self.work / "prefix" / "drive_c" / "path.reg").write_bytes(text.encode("utf-16"))
+        self.assertEqual(self.wine("reg", "import", r"C:\path.reg").returncode, 0, "reg import")
+
+    def exported_path(self):
+        """The user's Path as reg exports it, its type and every byte; None when there is none."""
+        exported = self.work / "prefix" / "drive_c" / "environment.reg"
+        exported.unlink(missing_ok=True)
+        self.assertEqual(self.wine("reg", "export", r"HKCU\Environment", r"C:\environment.reg", "/y").returncode, 0)
+        text = exported.read_bytes().decode("utf-16").replace("\\\r\n  ", "")
+        return next((line for line in text.splitlines() if line.lower().startswith('"path"=')), None)
+
+    def temp_files(self):
+        return sorted(path.name for path in (self.home / "Temp").iterdir()) if (self.home / "Temp").exists() else []
 
     def test_install_run_reinstall_uninstall(self):
         installer = (BUILD / f"{NAME}-setup.exe").read_bytes()
@@ -268,11 +304,17 @@ class Installer(unittest.TestCase):
         self.assertEqual(self.uninstall_entry(), entry)
         self.assertEqual(len(self.path_entries()), 2)
 
-        # uninstall.exe returns once all is removed: nothing is waited for.
+        # uninstall.exe returns once all is removed: nothing is waited for
+        # but its own copy in Temp, which goes as soon as it has ended.
+        temp = self.temp_files()
         self.assertEqual(self.uninstall(), 0)
         self.assertFalse(self.installed.exists(), "uninstall.exe returned before removing the folder")
         self.assertFalse(self.shortcut.exists())
         self.assertEqual(self.snapshot(), self.before, "the user's folders, registry and PATH as before")
+        within(60, lambda: self.temp_files() == temp, "Temp as before the uninstall")
+        pending = self.wine("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
+                            "PendingFileRenameOperations")
+        self.assertNotEqual(pending.returncode, 0, "a file left to be deleted at the next start")
 
     def start_window(self):
         window = subprocess.Popen([WINE, self.installed / "textdice.exe"], env=self.env,
@@ -280,9 +322,9 @@ class Installer(unittest.TestCase):
         within(120, lambda: self.windows_of("ポルメナ"), "the window")
         return window
 
-    def start_roller(self):
+    def start_roller(self, folder=None):
         """textdice-roll reading lines from a pipe, as in a console: running once it has answered one."""
-        roller = subprocess.Popen([WINE, self.installed / "textdice-roll.exe", "1D6"], env=self.env,
+        roller = subprocess.Popen([WINE, (folder or self.installed) / "textdice-roll.exe", "1D6"], env=self.env,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         roller.stdin.write(b"abcde\n")
         roller.stdin.flush()
@@ -331,6 +373,104 @@ class Installer(unittest.TestCase):
         self.assertFalse(self.other.exists())
         self.assertEqual(self.snapshot(), self.before)
 
+    def test_a_program_running_in_the_earlier_folder_stops_the_move(self):
+        self.install(self.other)
+        installed = self.snapshot()
+        roller = self.start_roller(self.other)
+        try:
+            self.assertNotEqual(self.run_installer(f"/D={self.windows_path(self.installed)}"), 0,
+                                "installed elsewhere while the earlier roller ran")
+            self.assertEqual(self.snapshot(), installed, "the earlier installation or PATH changed")
+        finally:
+            roller.kill()
+            roller.wait()
+            roller.stdin.close()
+            roller.stdout.close()
+        self.install(self.installed)
+        self.assertFalse(self.other.exists())
+
+    def test_path_of_any_length_and_type_comes_back_byte_for_byte(self):
+        cases = [(None, 0), ("REG_EXPAND_SZ", 0), ("REG_EXPAND_SZ", 1000), ("REG_EXPAND_SZ", 1500),
+                 ("REG_EXPAND_SZ", 32000), ("REG_SZ", 1500)]
+        for kind, length in cases:
+            with self.subTest(kind=kind, length=length):
+                entries = ";".join(f"C:\\Program Files\\Tool {n}" for n in range(length // 20 + 1))[:length]
+                self.set_path(kind, (entries + "\0").encode("utf-16-le"))
+                start = self.exported_path()
+                self.install()
+                self.assertEqual(self.user_path().split(";")[-1].lower(), self.folder.lower())
+                if entries:
+                    self.assertEqual(self.user_path()[:len(entries)], entries, "the entries before ours")
+                self.assertEqual(self.uninstall(), 0)
+                self.assertEqual(self.exported_path(), start)
+
+    def test_path_that_cannot_be_read_whole_is_left_and_told(self):
+        self.set_path("REG_BINARY", b"C\0:\0\\\0")
+        start = self.exported_path()
+        self.assertEqual(self.run_installer(), 3, "a PATH left as it was is reported")
+        self.assertTrue((self.installed / "textdice.exe").exists(), "the program is installed all the same")
+        self.assertEqual(self.exported_path(), start)
+        self.assertEqual(self.uninstall(), 3)
+        self.assertFalse(self.installed.exists())
+        self.assertEqual(self.exported_path(), start)
+
+    def test_leaving_path_alone_is_kept_for_upgrades(self):
+        self.install()
+        self.assertIn(self.folder.lower(), [e.lower() for e in self.path_entries()])
+        # What an installation with the box unticked records.
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "AddToPath", "/t", "REG_DWORD", "/d", "0", "/f")
+        for _ in range(2):  # the unticked upgrade takes it out, and the next does not add it back
+            self.install()
+            self.assertEqual(self.path_entries(), [USER_PATH])
+            self.assertEqual(self.uninstall_entry()["AddToPath"].lower(), "dword:00000000")
+
+    def test_entry_of_a_folder_deleted_by_hand_leaves_path(self):
+        self.install(self.other)
+        shutil.rmtree(self.other)
+        self.install(self.installed)  # elsewhere: by itself, it would install where the entry says
+        self.assertEqual([e.lower() for e in self.path_entries()], [USER_PATH.lower(), self.folder.lower()])
+
+    def test_a_held_file_stops_an_upgrade_before_any_change(self):
+        self.install()
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0", "/f")
+        (self.installed / "LICENSE.txt").write_bytes(b"kept")  # what an upgrade would replace
+        installed = self.snapshot()
+        holder = subprocess.Popen([WINE, HOLD_FILE, self.windows_path(self.installed / "README.txt")], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            self.assertNotEqual(self.run_installer(), 0, "an upgrade over a held file succeeded")
+            self.assertEqual((self.installed / "LICENSE.txt").read_bytes(), b"kept", "a file was replaced")
+            self.assertEqual(self.snapshot(), installed, "the files, the entry's version or PATH changed")
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=60)
+            holder.stdout.close()
+        self.install()
+        with zipfile.ZipFile(BUILD / f"{NAME}.zip") as archive:
+            self.assertEqual((self.installed / "LICENSE.txt").read_bytes(), archive.read("LICENSE.txt"))
+
+    def test_an_older_version_asks_before_replacing_a_newer_one(self):
+        self.install()
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "99.0.0", "/f")
+        installed = self.snapshot()
+        # Asked, the user says No (N, in English and Japanese alike): nothing changes.
+        setup = subprocess.Popen([WINE, BUILD / f"{NAME}-setup.exe"], env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            question = []
+            within(120, lambda: question.extend(self.window_ids(f"textdice {VERSION}")) or question, "the question")
+            subprocess.run(["xdotool", "windowfocus", "--sync", question[0], "key", "n"], env=self.env,
+                           check=False, timeout=60)
+            self.assertNotEqual(setup.wait(timeout=120), 0, "the installer went on after No")
+        finally:
+            setup.kill()
+            setup.wait()
+        self.assertEqual(self.snapshot(), installed)
+        # Silent, it does as told, and records the version truly installed.
+        self.install()
+        self.assertEqual(self.uninstall_entry()["DisplayVersion"], VERSION)
+
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)  # after the four, unittest's own (-k NAME)
