@@ -218,8 +218,8 @@ class Installer(unittest.TestCase):
         return self.work / "prefix" / "drive_c" / "Other" / "textdice"
 
     def window_ids(self, title):
-        found = subprocess.run(["xdotool", "search", "--name", title], env=self.env, capture_output=True, text=True,
-                               check=False)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.env,
+                               capture_output=True, text=True, check=False)
         return found.stdout.split()
 
     def windows_of(self, title):

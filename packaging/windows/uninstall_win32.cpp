@@ -115,9 +115,9 @@ void DeleteAfterExit(const std::wstring &moved) {
 // The copy's work: waits for the process whose handle it inherited, then
 // deletes its file (retried while Windows still holds the ended program).
 int DeleteWhenEnded(const std::wstring &handle, const std::wstring &path) {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle's value, as the parent wrote it
-    auto *process =
-        reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::wcstoull(handle.c_str(), nullptr, 10)));
+    const auto value = static_cast<std::uintptr_t>(std::wcstoull(handle.c_str(), nullptr, 10));
+    // The handle's value as the parent wrote it: an integer, by its nature.
+    auto *process = reinterpret_cast<HANDLE>(value); // NOLINT(performance-no-int-to-ptr)
     WaitForSingleObject(process, INFINITE);
     CloseHandle(process);
     for (int attempt = 0; attempt < 100; ++attempt) {
