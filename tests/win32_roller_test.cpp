@@ -15,11 +15,13 @@ namespace {
 
 constexpr std::string_view Abcde1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5\n";
 
+// Standard input from a string, handed out a piece of at most pieceSize at a time.
 class TextInput final : public ByteInput {
 public:
-    explicit TextInput(std::string text) : text_(std::move(text)) {}
+    explicit TextInput(std::string text, std::size_t pieceSize = std::string::npos)
+        : text_(std::move(text)), pieceSize_(pieceSize) {}
     ReadResult Read(std::span<char> buffer) override {
-        const std::size_t size = std::min(buffer.size(), text_.size() - at_);
+        const std::size_t size = std::min({buffer.size(), pieceSize_, text_.size() - at_});
         std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(at_), size, buffer.begin());
         at_ += size;
         return {size, {}};
@@ -27,6 +29,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t pieceSize_;
     std::size_t at_ = 0;
 };
 
@@ -66,6 +69,8 @@ TEST(WindowsEncodings, CharsetNamesMapToCodePages) {
         {"MS932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"Windows-31J", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"eucJP-ms", "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n", "290\n"},
+        {"UTF-7", "+MEIwRDBGMEgwSg-\n", "290\n"},
+        {"unicode-1-1-utf-7", "+MEIwRDBGMEgwSg-\n", "290\n"},
     };
     for (const Case &c : cases) {
         TextInput in(c.input);
@@ -117,6 +122,57 @@ TEST(WindowsEncodings, AFourByteGb18030CharacterCutByTheReadIsWhole) {
     });
 }
 
+// ISO-2022-JP and UTF-7 keep a state through the line, which the system
+// forgets between calls: however the input is cut, each line reads as a
+// whole, and the next starts afresh.
+struct ShiftedCase {
+    std::string input;
+    std::string seeds;
+};
+
+void ExpectWholeLinesHoweverCut(const std::string &encoding, const std::vector<ShiftedCase> &cases) {
+    for (const ShiftedCase &c : cases) {
+        for (const std::size_t pieceSize : {std::string::npos, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                            std::size_t{5}, std::size_t{7}}) {
+            TextInput in(c.input, pieceSize);
+            TextOutput out;
+            TextOutput err;
+            const std::vector<std::string> arguments{"--encoding", encoding, "--seed"};
+            RunCommandLine(arguments, in, out, err);
+            EXPECT_EQ(out.text + err.text, c.seeds)
+                << encoding << " " << c.input << " in pieces of " << pieceSize;
+        }
+    }
+}
+
+TEST(WindowsEncodings, Utf7ReadsWholeLinesHoweverCut) {
+    ExpectWholeLinesHoweverCut("UTF-7",
+                               {
+                                   // あいうえお: fifteen base64 characters, past a group of eight; the
+                                   // run ended by '-', by the LF, or by the input's end.
+                                   {"+MEIwRDBGMEgwSg-\n+MEIwRDBGMEgwSg\n+MEIwRDBGMEgwSg", "290\n290\n290\n"},
+                                   // A run that ends right after a group; "+-" is a plus sign.
+                                   {"+MEIwRDBG-de\na+-bcd\n", "169\n337\n"},
+                                   // A pair of surrogates in one run (U+1F3B2), then text.
+                                   {"+2Dzfsg-xyz\n+2Dzfsg-abcd\n", "-87\n144\n"},
+                               });
+}
+
+// Wine 8 has no ISO-2022 code page: there, the name is refused (below).
+TEST(WindowsEncodings, Iso2022JpReadsWholeLinesHoweverCut) {
+    if (IsValidCodePage(50220) == 0) {
+        GTEST_SKIP() << "this system has no code page 50220";
+    }
+    ExpectWholeLinesHoweverCut(
+        "ISO-2022-JP", {
+                           // あいうえお, back to ASCII or not before the LF; a line of shifts alone is empty.
+                           {"\x1B$B$\"$$$&$($*\x1B(B\n\x1B$B$\"$$$&$($*\nabcde\n\x1B$B\n",
+                            "290\n290\n295\n文字列は５文字以上必要です。\n"},
+                           // A two-byte character that the LF cuts short.
+                           {"\x1B$B$\"$\nabcde\n", "\n295\ntextdice-roll: line 1: not valid ISO-2022-JP\n"},
+                       });
+}
+
 TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
     for (const std::string name : {"NO-SUCH", "CP99999", "CP"}) {
         TextInput in("abcde\n");
@@ -129,6 +185,35 @@ TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
                                          "': no Windows code page has that name "
                                          "(CPnnnn names code page nnnn)\n"))
             << err.text;
+    }
+}
+
+// A name that the program knows but the system lacks (Wine 8 lacks both) is
+// not called unknown; UTF-32 gets the hint it gets on Linux.
+TEST(WindowsEncodings, AKnownNameTheSystemLacksOrCannotReadSaysSo) {
+    struct Case {
+        std::string name;
+        std::string why;
+    };
+    std::vector<Case> cases{
+        {"UTF-32", "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)"},
+        {"ucs-4le", "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)"},
+    };
+    for (const auto &[name, codePage] : {std::pair{"GB18030", 54936}, std::pair{"ISO-2022-JP", 50220}}) {
+        if (IsValidCodePage(codePage) == 0) {
+            cases.push_back({name, "this system lacks that encoding (code page " + std::to_string(codePage) +
+                                       " is not installed)"});
+        }
+    }
+    for (const Case &c : cases) {
+        TextInput in("abcde\n");
+        TextOutput out;
+        TextOutput err;
+        const std::vector<std::string> arguments{"--encoding", c.name, "1D6"};
+        EXPECT_EQ(RunCommandLine(arguments, in, out, err), 2) << c.name;
+        EXPECT_EQ(out.text, "");
+        EXPECT_EQ(err.text, "textdice-roll: encoding '" + c.name + "': " + c.why +
+                                "\nTry 'textdice-roll --help' for more.\n");
     }
 }
 
