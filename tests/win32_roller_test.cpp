@@ -1,5 +1,6 @@
 // textdice-roll.exe where it differs from Linux: a line of Ctrl+Z typed at a
-// console ends the input, and encoding names map to Windows' code pages.
+// console ends the input, encoding names map to Windows' code pages, and the
+// arguments and a closed pipe come as Windows has them.
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
@@ -266,8 +267,9 @@ struct RollerRun {
     DWORD status = 0;
 };
 
-// Runs the .exe with arguments, reading input, writing output and errors to one pipe.
-RollerRun RunRoller(const std::wstring &arguments, HANDLE input) {
+// Runs the .exe with arguments, reading input, writing output and errors to
+// one pipe, or output to the handle given and errors to the pipe.
+RollerRun RunRoller(const std::wstring &arguments, HANDLE input, HANDLE output = nullptr) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     RollerRun run;
     HANDLE outputRead = nullptr;
@@ -281,7 +283,7 @@ RollerRun RunRoller(const std::wstring &arguments, HANDLE input) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
-    startup.hStdOutput = outputWrite;
+    startup.hStdOutput = output != nullptr ? output : outputWrite;
     startup.hStdError = outputWrite;
     PROCESS_INFORMATION process{};
     std::wstring command = L"\"" + RollerPath() + L"\" " + arguments;
@@ -350,6 +352,51 @@ TEST(WindowsStreams, MessagesFollowTheirAnswersInOnePipe) {
     EXPECT_EQ(run.output,
               std::string(Abcde1D6) + "\ntextdice-roll: line 2: not valid UTF-8\n" + std::string(Abcde1D6));
     EXPECT_EQ(run.status, 2U);
+}
+
+// A pipe whose reader has gone is named as on Linux, not as an invalid argument.
+TEST(WindowsStreams, AClosedPipeIsABrokenPipe) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE outputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&outputRead, &outputWrite, &inherited, 0));
+    CloseHandle(outputRead);
+    const RollerRun run = RunRoller(L"1D6 abcde", nullptr, outputWrite);
+    CloseHandle(outputWrite);
+
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.output, "textdice-roll: cannot write the results: Broken pipe\n");
+    EXPECT_EQ(run.status, 2U);
+}
+
+// An argument with a lone surrogate is read up to it, as a line of input is
+// up to its first bad sequence, and named as not valid UTF-16; a pair is a
+// character like any other.
+TEST(WindowsArguments, ALoneSurrogateIsNotValidUtf16) {
+    struct Case {
+        std::wstring arguments;
+        std::string output;
+    };
+    const std::vector<Case> cases{
+        {L"--json 1D6 ab\xD800"
+         L"cde",
+         R"({"text": "ab", "argument": 3, "error": "not valid UTF-16"})"
+         "\n"},
+        {L"--json --seed \xDC00"
+         L"abcde",
+         R"({"text": "", "argument": 3, "error": "not valid UTF-16"})"
+         "\n"},
+        {L"--seed abcde ab\xDBFF\xDBFF\xDFFF"
+         L"cde \xD83C\xDFB2"
+         L"abcd",
+         "295\n\ntextdice-roll: argument 3: not valid UTF-16\n144\n"},
+    };
+    for (const Case &c : cases) {
+        const RollerRun run = RunRoller(c.arguments, nullptr);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.status, 2U);
+    }
 }
 
 } // namespace
