@@ -6,6 +6,7 @@
 #include <string_view>
 
 #ifdef _WIN32
+#include <cstdlib> // _doserrno
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -130,6 +131,12 @@ std::error_code FileOutput::Write(std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
+#ifdef _WIN32
+            // A pipe whose reader has gone: the C library calls it EINVAL.
+            if (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE) {
+                return std::make_error_code(std::errc::broken_pipe);
+            }
+#endif
             return {errno, std::generic_category()};
         }
         bytes.remove_prefix(static_cast<std::size_t>(count));

@@ -18,7 +18,7 @@ constexpr int FailureStatus = 2; // a usage error, bad input, or a failed read o
 #ifdef _WIN32
 constexpr std::string_view WindowsHelp = "/?"; // the command prompt's habit
 constexpr std::string_view OtherEncodings =
-    "ISO-8859-n, GBK, BIG5, EUC-KR, KOI8-R, or CPnnnn for code page nnnn";
+    "ISO-2022-JP, ISO-8859-n, GBK, BIG5, EUC-KR, KOI8-R, or CPnnnn for code page nnnn";
 #else
 constexpr std::string_view OtherEncodings = "or another name that iconv knows (iconv -l)";
 #endif

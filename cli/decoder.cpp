@@ -89,7 +89,7 @@ bool EndsLinesInLineFeed(Decoder &decoder) {
 std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &whyNot) {
     auto decoder = OpenSystemConverter(name, whyNot);
     if (decoder != nullptr && !EndsLinesInLineFeed(*decoder)) {
-        whyNot = "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)";
+        whyNot = NotEndingInLineFeed;
         return nullptr;
     }
     return decoder;

@@ -72,6 +72,10 @@ inline constexpr std::array<std::string_view, 9> OfferedEncodings{
 // names as people write them: "utf_16le" and "UTF-16LE" are both UTF16LE.
 std::string FoldedEncodingName(std::string_view name);
 
+// Why an encoding whose lines do not end in the byte LF, UTF-32's, is refused.
+inline constexpr std::string_view NotEndingInLineFeed =
+    "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)";
+
 // The system's converter for name (iconv, or Windows' code pages); nothing,
 // with the reason in whyNot, when the system does not know the name. Whether
 // its lines end in the byte LF is for the caller to check.

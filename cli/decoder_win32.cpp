@@ -1,6 +1,6 @@
 // Legacy encodings through Windows' code pages (MultiByteToWideChar), which has
-// no iconv: the charset names in common use (ISO-8859-1, Shift_JIS, EUC-JP...),
-// and CPnnnn for any code page it has.
+// no iconv: the charset names in common use (ISO-8859-1, Shift_JIS, EUC-JP,
+// ISO-2022-JP, UTF-7...), and CPnnnn for any code page it has.
 #include "cli/decoder.h"
 
 #include <windows.h>
@@ -9,6 +9,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace textdice {
 
@@ -16,6 +18,8 @@ namespace {
 
 constexpr unsigned EucJpCodePage = 20932;
 constexpr unsigned Gb18030CodePage = 54936;
+constexpr unsigned Utf7CodePage = 65000;
+constexpr unsigned Utf32CodePage = 12000; // UTF-32LE's number, which only .NET converts
 
 // Charset names that text is labelled with (mail, web pages, iconv), folded
 // as FoldedEncodingName folds them, with their Windows code page. Names that
@@ -26,9 +30,11 @@ struct NamedCodePage {
     // cppcheck-suppress unusedStructMember ; read through the entry that find_if returns
     unsigned codePage;
 };
-constexpr std::array<NamedCodePage, 10> NamedCodePages{{
+constexpr std::array<NamedCodePage, 14> NamedCodePages{{
     {"SHIFTJIS SJIS XSJIS MS932 WINDOWS31J MSKANJI CSSHIFTJIS", 932},
     {"EUCJP XEUCJP EUCJPMS CSEUCPKDFMTJAPANESE", EucJpCodePage},
+    {"ISO2022JP", 50220},
+    {"CSISO2022JP", 50221},
     {"GB2312 GBK XGBK CSGB2312", 936},
     {"GB18030", Gb18030CodePage},
     {"BIG5 CSBIG5 BIG5HKSCS", 950},
@@ -37,7 +43,15 @@ constexpr std::array<NamedCodePage, 10> NamedCodePages{{
     {"KOI8U", 21866},
     {"USASCII ASCII", 20127},
     {"LATIN1 L1 CSISOLATIN1", 28591},
+    {"UTF7 UNICODE11UTF7 CSUNICODE11UTF7", Utf7CodePage},
+    {"UTF32 UTF32LE UTF32BE UCS4 UCS4LE UCS4BE", Utf32CodePage},
 }};
+
+// ISO-2022's escape sequences and shifts, and UTF-7's base64 runs, set a
+// state that lasts through the line.
+bool KeepsAState(unsigned codePage) {
+    return (codePage >= 50220 && codePage <= 50229) || codePage == Utf7CodePage;
+}
 
 // The number after prefix in folded, when that is all that follows; 0 otherwise.
 unsigned NumberAfter(std::string_view folded, std::string_view prefix) {
@@ -107,8 +121,10 @@ protected:
         }
         Step step;
         if (whole != 0) {
+            // The symbol and ISCII code pages refuse the flag.
+            const bool flagless = codePage_ == 42 || (codePage_ >= 57002 && codePage_ <= 57011);
             const int written = MultiByteToWideChar(
-                codePage_, MB_ERR_INVALID_CHARS, rest.data(), static_cast<int>(whole),
+                codePage_, flagless ? 0 : MB_ERR_INVALID_CHARS, rest.data(), static_cast<int>(whole),
                 reinterpret_cast<wchar_t *>(units.data()), static_cast<int>(units.size()));
             if (written > 0) {
                 step.read = whole;
@@ -143,13 +159,153 @@ private:
     unsigned codePage_;
 };
 
+// MultiByteToWideChar forgets a shift state between calls, and takes no
+// MB_ERR_INVALID_CHARS for these code pages: what they cannot read, the
+// system replaces. A line is converted as far as it has come, to a whole
+// character; the bytes that set the state it stops in go before the rest of
+// the line, and the units that they give again are dropped. An LF ends the
+// line in any state, and the next starts afresh, as with iconv.
+class ShiftingDecoder final : public ByteLineDecoder {
+public:
+    explicit ShiftingDecoder(unsigned codePage) : codePage_(codePage) {}
+
+protected:
+    Step Convert(std::span<const char> rest, std::span<char16_t> units) override {
+        // A byte gives one unit at most, beyond those of the state; one is kept for the LF.
+        const std::string_view bytes(rest.data(), std::min(rest.size(), units.size() - 1));
+        const std::size_t lineEnd = std::min(bytes.find('\n'), bytes.size());
+        input_ = state_;
+        const std::size_t repeated = repeated_;
+        const std::size_t whole = codePage_ == Utf7CodePage ? ScanUtf7(bytes.substr(0, lineEnd))
+                                                            : ScanIso2022(bytes.substr(0, lineEnd));
+        input_.append(bytes.substr(0, whole));
+        Step step{whole, 0};
+        if (!input_.empty()) {
+            converted_.resize(input_.size());
+            // Without flags it fails on nothing that a line holds; shifts alone give no units.
+            const int written =
+                std::max(MultiByteToWideChar(codePage_, 0, input_.data(), static_cast<int>(input_.size()),
+                                             converted_.data(), static_cast<int>(converted_.size())),
+                         0);
+            const auto end = converted_.begin() + written;
+            const auto begin = std::min(converted_.begin() + static_cast<std::ptrdiff_t>(repeated), end);
+            step.written = static_cast<std::size_t>(std::copy(begin, end, units.begin()) - units.begin());
+        }
+        if (lineEnd < bytes.size()) {
+            if (whole < lineEnd) { // a character that the LF cuts short
+                step.invalid = true;
+            } else {
+                units[step.written++] = u'\n';
+                ++step.read;
+            }
+            Reset();
+        }
+        return step;
+    }
+
+private:
+    void Reset() {
+        designated_ = {};
+        shiftedOut_ = false;
+        run_.reset();
+        state_.clear();
+        repeated_ = 0;
+    }
+
+    // The bytes of a line to convert, all of them: UTF-7's state is whether a
+    // base64 run is open and its characters since the last whole group of
+    // eight (three units), which give those units again after a '+'.
+    std::size_t ScanUtf7(std::string_view line) {
+        constexpr std::string_view Base64 =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        constexpr std::size_t Group = 8;
+        for (const char byte : line) {
+            if (!run_) {
+                run_ = byte == '+' ? std::optional(std::string()) : std::nullopt;
+            } else if (Base64.find(byte) != std::string_view::npos) {
+                if (run_->size() == Group) {
+                    run_->clear();
+                }
+                run_->push_back(byte);
+            } else {
+                run_.reset(); // the byte ends the run ('-' is taken up)
+            }
+        }
+        state_ = run_ ? "+" + *run_ : "";
+        repeated_ = run_ ? run_->size() * 6 / 16 : 0;
+        return line.size();
+    }
+
+    // The bytes of a line up to a whole character: ISO-2022's state is the
+    // last designation of each of G0 to G3, and whether SO shifted to G1.
+    std::size_t ScanIso2022(std::string_view line) {
+        constexpr char Escape = '\x1B';
+        constexpr char ShiftOut = '\x0E';
+        constexpr char ShiftIn = '\x0F';
+        constexpr std::string_view Intermediates = " !\"#$%&'()*+,-./";
+        std::size_t whole = 0;
+        bool half = false; // after the first byte of a two-byte character
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char byte = line[i];
+            half = !half && byte > ' ' && byte < '\x7F' &&
+                   designated_.at(shiftedOut_ ? 1 : 0).find('$') != std::string::npos;
+            if (byte == Escape) {
+                const std::size_t final = line.find_first_not_of(Intermediates, i + 1);
+                if (final == std::string_view::npos) {
+                    break; // the sequence ends in the next piece
+                }
+                // ESC $ B and the like designate G0; else the last intermediate tells.
+                const std::string_view between = line.substr(i + 1, final - i - 1);
+                const std::size_t set =
+                    between == "$"
+                        ? 0
+                        : std::string_view("()*+,-./").find(between.empty() ? ' ' : between.back());
+                if (set != std::string_view::npos) {
+                    designated_.at(set % designated_.size()) = line.substr(i, final + 1 - i);
+                }
+                i = final;
+            } else if (byte == ShiftOut || byte == ShiftIn) {
+                shiftedOut_ = byte == ShiftOut;
+            }
+            whole = half ? whole : i + 1;
+        }
+        state_.clear();
+        for (const std::string &designation : designated_) {
+            state_.append(designation);
+        }
+        state_.append(shiftedOut_ ? 1 : 0, ShiftOut);
+        return whole;
+    }
+
+    unsigned codePage_;
+    std::string input_; // the state, then the bytes to convert
+    std::wstring converted_;
+    std::string state_;        // the bytes that set the state where the line has come to
+    std::size_t repeated_ = 0; // the units that they give
+    std::array<std::string, 4> designated_;
+    bool shiftedOut_ = false;
+    std::optional<std::string> run_; // UTF-7's open base64 run
+};
+
 } // namespace
 
 std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot) {
     const unsigned codePage = CodePageFromName(name);
-    if (codePage == 0 || IsValidCodePage(codePage) == 0) {
-        whyNot = "no Windows code page has that name (CPnnnn names code page nnnn)";
+    if (codePage == Utf32CodePage) {
+        whyNot = NotEndingInLineFeed;
         return nullptr;
+    }
+    if (codePage == 0 || IsValidCodePage(codePage) == 0) {
+        const bool known =
+            std::any_of(NamedCodePages.begin(), NamedCodePages.end(),
+                        [codePage](const NamedCodePage &each) { return each.codePage == codePage; });
+        whyNot = known ? "this system lacks that encoding (code page " + std::to_string(codePage) +
+                             " is not installed)"
+                       : "no Windows code page has that name (CPnnnn names code page nnnn)";
+        return nullptr;
+    }
+    if (KeepsAState(codePage)) {
+        return std::make_unique<ShiftingDecoder>(codePage);
     }
     return std::make_unique<CodePageDecoder>(codePage);
 }

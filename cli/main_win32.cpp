@@ -4,6 +4,7 @@
 // FileOutput). On a console, UTF-8 is the code page for the run, and a line
 // of Ctrl+Z ends the input (FileInput).
 #include "cli/command_line.h"
+#include "cli/utf8.h"
 
 #include <windows.h>
 
@@ -14,18 +15,18 @@
 
 namespace {
 
-// An argument in UTF-8. A lone surrogate has no UTF-8 form: it becomes a byte
-// that no UTF-8 text holds, so the command reports the argument as bad input,
-// as it reports an invalid argument on Linux.
+// An argument in UTF-8. A lone surrogate, which UTF-8 cannot hold, keeps its
+// place as the three bytes that UTF-8's pattern gives it: the roller reads the
+// argument up to there and reports it as not valid UTF-16.
 std::string Utf8FromArgument(const wchar_t *argument) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return "\xFF";
+    std::string utf8;
+    for (const wchar_t *unit = argument; *unit != 0; ++unit) {
+        char32_t code = *unit;
+        if (textdice::IsHighSurrogate(unit[0]) && textdice::IsLowSurrogate(unit[1])) {
+            code = 0x10000 + ((code - 0xD800) << 10U) + (*++unit - 0xDC00U);
+        }
+        textdice::AppendUtf8(utf8, code);
     }
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argument, -1, utf8.data(), size, nullptr, nullptr);
-    utf8.pop_back(); // the terminating NUL
     return utf8;
 }
 

@@ -12,6 +12,13 @@ namespace {
 // Output is written once it has grown to about a read's size.
 constexpr std::size_t FlushSize = std::size_t{64} * 1024;
 
+// Windows hands the arguments over in UTF-16, Linux as bytes.
+#ifdef _WIN32
+constexpr std::string_view NotValidArgument = "not valid UTF-16";
+#else
+constexpr std::string_view NotValidArgument = "not valid UTF-8";
+#endif
+
 } // namespace
 
 Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, MessageOrder order,
@@ -132,12 +139,12 @@ void Roller::RollArgument(std::string_view text, std::size_t argument) {
     if (form_ == AnswerForm::Json) {
         Echo(units);
         AnswerInJson(valid ? std::optional<std::u16string_view>(units) : std::nullopt, "argument", argument,
-                     "not valid UTF-8");
+                     NotValidArgument);
         return;
     }
     Answer(valid ? std::optional<std::u16string_view>(units) : std::nullopt);
     if (!valid) {
-        Report("argument " + std::to_string(argument) + ": not valid UTF-8");
+        Report("argument " + std::to_string(argument) + ": " + std::string(NotValidArgument));
     }
 }
 

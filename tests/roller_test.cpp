@@ -367,6 +367,17 @@ TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
     }
 }
 
+// An argument that its system's form does not hold, as main hands it over:
+// on Windows, a lone surrogate of the UTF-16 command line keeps its place as
+// its three bytes (main_win32.cpp).
+#ifdef _WIN32
+constexpr std::string_view BadArgument = "a\xED\xA0\x80";
+constexpr std::string_view BadArgumentError = "not valid UTF-16";
+#else
+constexpr std::string_view BadArgument = "a\xFF";
+constexpr std::string_view BadArgumentError = "not valid UTF-8";
+#endif
+
 // --json: one object a line, the text echoed whole, whatever the pieces
 // the input comes in.
 TEST(RollerJson, OneObjectForEachLineOrText) {
@@ -398,12 +409,12 @@ TEST(RollerJson, OneObjectForEachLineOrText) {
                  R"({"text": "", "line": 2, "error": "not valid UTF-16LE"})",
                  R"({"text": "🎲xyz", "seed": -87})"}),
           "", 2}},
-        {{"--json", "2d6", "abcde", "ab", std::string("a\xFF") + "bcde"},
+        {{"--json", "2d6", "abcde", "ab", std::string(BadArgument) + "bcde"},
          "",
          {Lines(
               {R"({"text": "abcde", "kind": "2D6", "seed": 295, "results": [4, 7, 7, 8, 9, 10, 10, 9, 9, 8, 7, 4, 7, 7, 4, 8, 9, 8, 5, 10]})",
                R"({"text": "ab", "argument": 4, "error": "文字列は５文字以上必要です。"})",
-               R"({"text": "a", "argument": 5, "error": "not valid UTF-8"})"}),
+               R"({"text": "a", "argument": 5, "error": ")" + std::string(BadArgumentError) + "\"}"}),
           "", 2}},
         // A hint for the encoding goes with the object; a warning still to stderr.
         {{"--json", "--seed"},

@@ -1,5 +1,6 @@
 // textdice-roll.exe where it differs from Linux: a line of Ctrl+Z typed at a
-// console ends the input, and encoding names map to Windows' code pages.
+// console ends the input, encoding names map to Windows' code pages, and the
+// arguments and a closed pipe come as Windows has them.
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,13 @@ namespace {
 
 constexpr std::string_view Abcde1D6 = " 1, 3, 4, 3, 1, 6, 4, 4, 6, 3, 5, 5, 6, 4, 6, 3, 3, 6, 3, 5\n";
 
+// Standard input from a string, handed out a piece of at most pieceSize at a time.
 class TextInput final : public ByteInput {
 public:
-    explicit TextInput(std::string text) : text_(std::move(text)) {}
+    explicit TextInput(std::string text, std::size_t pieceSize = std::string::npos)
+        : text_(std::move(text)), pieceSize_(pieceSize) {}
     ReadResult Read(std::span<char> buffer) override {
-        const std::size_t size = std::min(buffer.size(), text_.size() - at_);
+        const std::size_t size = std::min({buffer.size(), pieceSize_, text_.size() - at_});
         std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(at_), size, buffer.begin());
         at_ += size;
         return {size, {}};
@@ -27,6 +30,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t pieceSize_;
     std::size_t at_ = 0;
 };
 
@@ -66,6 +70,8 @@ TEST(WindowsEncodings, CharsetNamesMapToCodePages) {
         {"MS932", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"Windows-31J", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\n", "290\n"},
         {"eucJP-ms", "\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\xA4\xAA\n", "290\n"},
+        {"UTF-7", "+MEIwRDBGMEgwSg-\n", "290\n"},
+        {"unicode-1-1-utf-7", "+MEIwRDBGMEgwSg-\n", "290\n"},
     };
     for (const Case &c : cases) {
         TextInput in(c.input);
@@ -117,6 +123,57 @@ TEST(WindowsEncodings, AFourByteGb18030CharacterCutByTheReadIsWhole) {
     });
 }
 
+// ISO-2022-JP and UTF-7 keep a state through the line, which the system
+// forgets between calls: however the input is cut, each line reads as a
+// whole, and the next starts afresh.
+struct ShiftedCase {
+    std::string input;
+    std::string seeds;
+};
+
+void ExpectWholeLinesHoweverCut(const std::string &encoding, const std::vector<ShiftedCase> &cases) {
+    for (const ShiftedCase &c : cases) {
+        for (const std::size_t pieceSize : {std::string::npos, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                            std::size_t{5}, std::size_t{7}}) {
+            TextInput in(c.input, pieceSize);
+            TextOutput out;
+            TextOutput err;
+            const std::vector<std::string> arguments{"--encoding", encoding, "--seed"};
+            RunCommandLine(arguments, in, out, err);
+            EXPECT_EQ(out.text + err.text, c.seeds)
+                << encoding << " " << c.input << " in pieces of " << pieceSize;
+        }
+    }
+}
+
+TEST(WindowsEncodings, Utf7ReadsWholeLinesHoweverCut) {
+    ExpectWholeLinesHoweverCut("UTF-7",
+                               {
+                                   // あいうえお: fifteen base64 characters, past a group of eight; the
+                                   // run ended by '-', by the LF, or by the input's end.
+                                   {"+MEIwRDBGMEgwSg-\n+MEIwRDBGMEgwSg\n+MEIwRDBGMEgwSg", "290\n290\n290\n"},
+                                   // A run that ends right after a group; "+-" is a plus sign.
+                                   {"+MEIwRDBG-de\na+-bcd\n", "169\n337\n"},
+                                   // A pair of surrogates in one run (U+1F3B2), then text.
+                                   {"+2Dzfsg-xyz\n+2Dzfsg-abcd\n", "-87\n144\n"},
+                               });
+}
+
+// Wine 8 has no ISO-2022 code page: there, the name is refused (below).
+TEST(WindowsEncodings, Iso2022JpReadsWholeLinesHoweverCut) {
+    if (IsValidCodePage(50220) == 0) {
+        GTEST_SKIP() << "this system has no code page 50220";
+    }
+    ExpectWholeLinesHoweverCut(
+        "ISO-2022-JP", {
+                           // あいうえお, back to ASCII or not before the LF; a line of shifts alone is empty.
+                           {"\x1B$B$\"$$$&$($*\x1B(B\n\x1B$B$\"$$$&$($*\nabcde\n\x1B$B\n",
+                            "290\n290\n295\n文字列は５文字以上必要です。\n"},
+                           // A two-byte character that the LF cuts short.
+                           {"\x1B$B$\"$\nabcde\n", "\n295\ntextdice-roll: line 1: not valid ISO-2022-JP\n"},
+                       });
+}
+
 TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
     for (const std::string name : {"NO-SUCH", "CP99999", "CP"}) {
         TextInput in("abcde\n");
@@ -129,6 +186,35 @@ TEST(WindowsEncodings, AnUnknownNameIsAUsageErrorThatSaysWhy) {
                                          "': no Windows code page has that name "
                                          "(CPnnnn names code page nnnn)\n"))
             << err.text;
+    }
+}
+
+// A name that the program knows but the system lacks (Wine 8 lacks both) is
+// not called unknown; UTF-32 gets the hint it gets on Linux.
+TEST(WindowsEncodings, AKnownNameTheSystemLacksOrCannotReadSaysSo) {
+    struct Case {
+        std::string name;
+        std::string why;
+    };
+    std::vector<Case> cases{
+        {"UTF-32", "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)"},
+        {"ucs-4le", "not supported: its lines do not end in the byte LF (convert the input to UTF-8 first)"},
+    };
+    for (const auto &[name, codePage] : {std::pair{"GB18030", 54936}, std::pair{"ISO-2022-JP", 50220}}) {
+        if (IsValidCodePage(codePage) == 0) {
+            cases.push_back({name, "this system lacks that encoding (code page " + std::to_string(codePage) +
+                                       " is not installed)"});
+        }
+    }
+    for (const Case &c : cases) {
+        TextInput in("abcde\n");
+        TextOutput out;
+        TextOutput err;
+        const std::vector<std::string> arguments{"--encoding", c.name, "1D6"};
+        EXPECT_EQ(RunCommandLine(arguments, in, out, err), 2) << c.name;
+        EXPECT_EQ(out.text, "");
+        EXPECT_EQ(err.text, "textdice-roll: encoding '" + c.name + "': " + c.why +
+                                "\nTry 'textdice-roll --help' for more.\n");
     }
 }
 
@@ -181,8 +267,9 @@ struct RollerRun {
     DWORD status = 0;
 };
 
-// Runs the .exe with arguments, reading input, writing output and errors to one pipe.
-RollerRun RunRoller(const std::wstring &arguments, HANDLE input) {
+// Runs the .exe with arguments, reading input, writing output and errors to
+// one pipe, or output to the handle given and errors to the pipe.
+RollerRun RunRoller(const std::wstring &arguments, HANDLE input, HANDLE output = nullptr) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     RollerRun run;
     HANDLE outputRead = nullptr;
@@ -196,7 +283,7 @@ RollerRun RunRoller(const std::wstring &arguments, HANDLE input) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
-    startup.hStdOutput = outputWrite;
+    startup.hStdOutput = output != nullptr ? output : outputWrite;
     startup.hStdError = outputWrite;
     PROCESS_INFORMATION process{};
     std::wstring command = L"\"" + RollerPath() + L"\" " + arguments;
@@ -265,6 +352,51 @@ TEST(WindowsStreams, MessagesFollowTheirAnswersInOnePipe) {
     EXPECT_EQ(run.output,
               std::string(Abcde1D6) + "\ntextdice-roll: line 2: not valid UTF-8\n" + std::string(Abcde1D6));
     EXPECT_EQ(run.status, 2U);
+}
+
+// A pipe whose reader has gone is named as on Linux, not as an invalid argument.
+TEST(WindowsStreams, AClosedPipeIsABrokenPipe) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE outputRead = nullptr;
+    HANDLE outputWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&outputRead, &outputWrite, &inherited, 0));
+    CloseHandle(outputRead);
+    const RollerRun run = RunRoller(L"1D6 abcde", nullptr, outputWrite);
+    CloseHandle(outputWrite);
+
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.output, "textdice-roll: cannot write the results: Broken pipe\n");
+    EXPECT_EQ(run.status, 2U);
+}
+
+// An argument with a lone surrogate is read up to it, as a line of input is
+// up to its first bad sequence, and named as not valid UTF-16; a pair is a
+// character like any other.
+TEST(WindowsArguments, ALoneSurrogateIsNotValidUtf16) {
+    struct Case {
+        std::wstring arguments;
+        std::string output;
+    };
+    const std::vector<Case> cases{
+        {L"--json 1D6 ab\xD800"
+         L"cde",
+         R"({"text": "ab", "argument": 3, "error": "not valid UTF-16"})"
+         "\n"},
+        {L"--json --seed \xDC00"
+         L"abcde",
+         R"({"text": "", "argument": 3, "error": "not valid UTF-16"})"
+         "\n"},
+        {L"--seed abcde ab\xDBFF\xDBFF\xDFFF"
+         L"cde \xD83C\xDFB2"
+         L"abcd",
+         "295\n\ntextdice-roll: argument 3: not valid UTF-16\n144\n"},
+    };
+    for (const Case &c : cases) {
+        const RollerRun run = RunRoller(c.arguments, nullptr);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.status, 2U);
+    }
 }
 
 } // namespace
