@@ -173,8 +173,6 @@ test("the recorded rolls and the helpers", () => {
     },
 };
 
-// Vite's default build (workers included) runs in a browser: browser.test.mjs.
-export { RUNTIMES, run, folder, assertPortable, here, consumer };
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
     const name = process.argv[2];
