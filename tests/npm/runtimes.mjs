@@ -70,6 +70,12 @@ const RUNTIMES = {
         assertPassed("node, import", run(process.execPath, ["probe.mjs"]));
         assertPassed("node, require", run(process.execPath, ["probe.cjs"]));
     },
+    // The current LTS release, from npm's node package.
+    node_lts() {
+        const version = run(tool("node"), ["--version"]).trim();
+        assertPassed(`node ${version}, import`, run(tool("node"), ["probe.mjs"]));
+        assertPassed(`node ${version}, require`, run(tool("node"), ["probe.cjs"]));
+    },
     deno() {
         assertPassed("deno, import", run(tool("deno"), ["run", "--allow-read", "probe.mjs"]));
         assertPassed("deno, require", run(tool("deno"), ["run", "--allow-read", "probe.cjs"]));
