@@ -171,7 +171,6 @@ function tableString(name) {
     }
     return JSON.parse(found[1]);
 }
-
 )");
     Replace(body, "@ANSWERS@", "tableString(\"ANSWERS\")");
     Replace(body, "@ANSWER_OF_SEED@", "tableString(\"ANSWER_OF_SEED\")");
