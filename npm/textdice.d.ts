@@ -1,3 +1,6 @@
+// The same declarations serve the ES module (as textdice.d.mts) and the
+// CommonJS one.
+
 /** A kind of roll: one six-sided die, the sum of two, or one ten-sided die. */
 export type Kind = "1D6" | "2D6" | "1D10";
 
@@ -28,3 +31,20 @@ export declare function roll(text: string, kind: Kind): Roll | null;
  * @throws {TypeError} when text is not a string.
  */
 export declare function seedOf(text: string): number | null;
+
+/**
+ * The kind that s names, in any case ("2d6" is "2D6"), as the roller and roll
+ * links read it; null for anything else (a value that is not a string included).
+ */
+export declare function parseKind(s: unknown): Kind | null;
+
+/**
+ * The roll link that opens this text and kind in the page at page: page + "#"
+ * + new URLSearchParams({ kind, text }). null when no link can carry the text
+ * exactly: a lone UTF-16 surrogate half, which a link would turn into U+FFFD.
+ * @throws {TypeError} when text or page is not a string or kind is not one of kinds.
+ */
+export declare function linkOf(text: string, kind: Kind, page: string): string | null;
+
+/** The window's answer to a text shorter than five code units: "文字列は５文字以上必要です。". */
+export declare const tooShortMessage: string;

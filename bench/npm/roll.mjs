@@ -1,26 +1,55 @@
-// roll() of the npm package against @2toad/d20's dice("20d6", text) on the
-// same 100,000 texts in this one process: texts per second of each, and their
-// ratio, as medians of alternating rounds after a warm-up (the ratio is taken
-// round by round, so that a busy machine slows both sides of it alike); and
-// the packed size.
+// The npm package against @2toad/d20 in this one process: the time to load
+// each (the first import of each, then the median of fresh loads: the package
+// imported again as a new module instance, the peer required again with its
+// files dropped from require's cache); roll() against dice("20d6", text) on
+// the same 100,000 texts, in texts per second of each and their ratio, as
+// medians of alternating rounds, each round from a fresh instance of the
+// package, so that every seed's first roll counts (the ratio is taken round
+// by round, so that a busy machine slows both sides of it alike), and once
+// more with every answer already made; and the packed size.
 // @2toad/d20 takes no seed: it ignores the text and draws from Math.random, so
 // it does less work per call than a roller that reads its text.
 // Usage: node roll.mjs TEXTDICE-ENTRY TARBALL   (bench/npm_roll.sh runs it)
 import { statSync } from "node:fs";
+import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
-import { dice } from "@2toad/d20";
 
 const [entry, tarball] = process.argv.slice(2);
 if (!tarball) {
     console.error("usage: node roll.mjs TEXTDICE-ENTRY TARBALL");
     process.exit(2);
 }
-const { roll } = await import(pathToFileURL(entry).href);
+const require = createRequire(import.meta.url);
+const entryUrl = pathToFileURL(entry).href;
+let instances = 0;
+// A new instance of the package, with none of its answers made yet.
+const freshPackage = () => import(`${entryUrl}?instance=${++instances}`);
+// The peer loaded anew: its files dropped from require's cache first.
+function freshPeer() {
+    for (const path of Object.keys(require.cache)) {
+        if (path.includes("@2toad")) {
+            delete require.cache[path];
+        }
+    }
+    return require("@2toad/d20");
+}
+const milliseconds = (start) => Number(process.hrtime.bigint() - start) / 1e6;
+async function loadTime(load) {
+    const start = process.hrtime.bigint();
+    await load();
+    return milliseconds(start);
+}
+
+// Node's module loader is warmed up by this script's own imports; the first
+// load of each is then timed, the package's first.
+const firstOurs = await loadTime(() => import(entryUrl));
+const firstPeer = await loadTime(() => import("@2toad/d20"));
+const { dice } = freshPeer();
 
 const TEXT_COUNT = 100_000;
 const ROUNDS = 15;
 const SIZE_GOAL = 40 * 1024;
-const RATIO_GOAL = 5;
+const RATIO_GOAL = 10;
 
 // Texts as players type them: kana, kanji, Latin and digits, 5 to 40 units,
 // from a fixed generator so that every run rolls the same texts.
@@ -57,27 +86,41 @@ function measure(texts, rollOne) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const texts = makeTexts();
-const contenders = {
-    "textdice roll(text, \"1D6\")": (text) => roll(text, "1D6").results[19],
-    "@2toad/d20 dice(\"20d6\", text)": (text) => dice("20d6", text)[19],
-};
-const rates = Object.fromEntries(Object.keys(contenders).map((name) => [name, []]));
-for (const rollOne of Object.values(contenders)) {
-    measure(texts, rollOne); // warm-up: compiled, and every seed rolled once, before timing
-}
-const ratios = [];
+const loads = { ours: [], peer: [] };
 for (let round = 0; round < ROUNDS; ++round) {
-    const [ours, peer] = Object.entries(contenders).map(([name, rollOne]) => {
-        const rate = measure(texts, rollOne);
-        rates[name].push(rate);
-        return rate;
-    });
-    ratios.push(ours / peer);
+    loads.ours.push(await loadTime(freshPackage));
+    loads.peer.push(await loadTime(freshPeer));
 }
-for (const [name, values] of Object.entries(rates)) {
-    console.log(`${name}: ${Math.round(median(values)).toLocaleString("en")} texts/s`);
+console.log(`load, first in this process: textdice ${firstOurs.toFixed(2)} ms, @2toad/d20 ${firstPeer.toFixed(2)} ms`);
+console.log(`load, median of ${ROUNDS} fresh loads: textdice ${median(loads.ours).toFixed(2)} ms, ` +
+    `@2toad/d20 ${median(loads.peer).toFixed(2)} ms (goal: at most the peer's)`);
+
+const texts = makeTexts();
+const peer = (text) => dice("20d6", text)[19];
+// Rounds of both; fresh: each round from a new instance of the package.
+async function race(fresh) {
+    let { roll } = await freshPackage();
+    const ours = (text) => roll(text, "1D6").results[19];
+    measure(texts, ours); // warm-up: compiled before timing
+    measure(texts, peer);
+    const rates = { ours: [], peer: [], ratios: [] };
+    for (let round = 0; round < ROUNDS; ++round) {
+        if (fresh) {
+            ({ roll } = await freshPackage());
+        }
+        const [a, b] = [measure(texts, ours), measure(texts, peer)];
+        rates.ours.push(a);
+        rates.peer.push(b);
+        rates.ratios.push(a / b);
+    }
+    return rates;
 }
-console.log(`ratio: ${median(ratios).toFixed(2)}x the peer (goal: at least ${RATIO_GOAL}x); medians of ${ROUNDS} rounds of ${TEXT_COUNT.toLocaleString("en")} texts`);
+for (const [label, fresh] of [["each seed's first roll included", true], ["every answer already made", false]]) {
+    const rates = await race(fresh);
+    const rate = (values) => `${Math.round(median(values)).toLocaleString("en")} texts/s`;
+    console.log(`roll, ${label}: textdice roll(text, "1D6") ${rate(rates.ours)}, ` +
+        `@2toad/d20 dice("20d6", text) ${rate(rates.peer)}; ratio ${median(rates.ratios).toFixed(2)}x ` +
+        `(goal: at least ${RATIO_GOAL}x); medians of ${ROUNDS} rounds of ${TEXT_COUNT.toLocaleString("en")} texts`);
+}
 const size = statSync(tarball).size;
 console.log(`packed size: ${size.toLocaleString("en")} bytes, ${(size / 1024).toFixed(1)} KB (goal: at most ${SIZE_GOAL / 1024} KB)`);

@@ -1,12 +1,14 @@
 // The npm package through its public API, imported by name from a project
 // that installed the packed tarball (scratch.mjs makes it): the recorded
 // results of every seed and kind, the texts too short, the TypeErrors.
-// TEXTDICE_DATA names tests/data; TEXTDICE_VERSION the version it was built as.
+// TEXTDICE_DATA names tests/data; TEXTDICE_VERSION the version it was built as;
+// TEXTDICE_UNIT_REDUCTIONS the engine's part of the seed for each UTF-16 unit,
+// one a line (the package's generator writes it).
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { kinds, roll, seedOf } from "textdice";
+import { kinds, linkOf, parseKind, roll, seedOf, tooShortMessage } from "textdice";
 import { recordedRolls, required } from "./recorded.mjs";
 
 describe("textdice", () => {
@@ -57,6 +59,34 @@ describe("textdice", () => {
                 assert.deepEqual(rolled, roll(text.slice(0, 5), kind), `${label} ${kind}: only five units count`);
             }
         }
+    });
+
+    it("reduces each of the 65,536 code units as the engine does, in each of the five places", () => {
+        const reductions = readFileSync(required("TEXTDICE_UNIT_REDUCTIONS"), "utf8").trim().split("\n").map(Number);
+        assert.equal(reductions.length, 0x10000);
+        const mismatches = [];
+        for (let unit = 0; unit <= 0xFFFF; ++unit) {
+            const one = String.fromCharCode(unit);
+            // The unit at place unit % 5, beside four units that count for 0 (NUL, "d" is 100).
+            const place = unit % 5;
+            const text = `${"\u0000d\u0000d".slice(0, place)}${one}${"d\u0000d\u0000".slice(place)}`;
+            if (seedOf(text) !== reductions[unit]) {
+                mismatches.push(`U+${unit.toString(16).padStart(4, "0")}: ${seedOf(text)}, the engine ${reductions[unit]}`);
+            }
+        }
+        assert.deepEqual(mismatches.slice(0, 5), [], `${mismatches.length} differ`);
+    });
+
+    it("names kinds in any case, and makes links that reopen the roll or none", () => {
+        assert.deepEqual(["1d6", "2D6", "1d10", "2d6", "1D6"].map(parseKind), ["1D6", "2D6", "1D10", "2D6", "1D6"]);
+        assert.deepEqual(["3d6", "1d6 ", "", "1D６", null, 6].map(parseKind), [null, null, null, null, null, null]);
+        assert.equal(tooShortMessage, "文字列は５文字以上必要です。");
+        assert.equal(linkOf("ab  cde", "2D6", "https://example.org/textdice.html"),
+            "https://example.org/textdice.html#kind=2D6&text=ab++cde");
+        assert.equal(linkOf("\uD83D😀abc", "1D6", ""), null);
+        assert.throws(() => linkOf("abcde", "1d6", ""), TypeError);
+        assert.throws(() => linkOf(12345, "1D6", ""), TypeError);
+        assert.throws(() => linkOf("abcde", "1D6", undefined), TypeError);
     });
 
     it("gives null for a text shorter than five code units", () => {
@@ -121,6 +151,8 @@ describe("textdice", () => {
         const manifest = JSON.parse(readFileSync(require.resolve("textdice/package.json"), "utf8"));
         assert.equal(manifest.version, required("TEXTDICE_VERSION"));
         assert.equal(manifest.dependencies, undefined);
-        await assert.rejects(import("textdice/engine.js"), { code: "ERR_PACKAGE_PATH_NOT_EXPORTED" });
+        await assert.rejects(import("textdice/textdice.cjs"), { code: "ERR_PACKAGE_PATH_NOT_EXPORTED" });
+        // The same answers through require, which reads the ES module's table.
+        assert.deepEqual(require("textdice").roll("abcde", "2D6"), roll("abcde", "2D6"));
     });
 });

@@ -1,69 +1,145 @@
-// The installed npm package in Chromium and Firefox, imported by a page as a
-// plain ES module from a local server, under a policy that allows WebAssembly
-// but no eval and no request beyond the module's own files: every recorded
-// seed and kind, a text too short, and the TypeErrors, as in node.
-// TEXTDICE_PACKAGE names the installed package's folder; TEXTDICE_DATA
-// tests/data; TEXTDICE_BROWSERS may name fewer browsers than both.
+// The installed npm package in Chromium, Firefox and WebKit, under a policy
+// that allows scripts from the page's own origin alone (no eval, no
+// WebAssembly, no request elsewhere): imported as a plain ES module on the
+// main thread, in a module worker and in a classic worker (by import()), and
+// bundled by Vite's default build, its workers included. Each runs the checks
+// of cases.js: every recorded seed and kind, and the helpers.
+// TEXTDICE_CONSUMER names the scratch project of scratch.mjs (the package
+// installed, cases.mjs, recorded.json); TEXTDICE_BROWSERS may name fewer
+// browsers than the three.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { basename, join } from "node:path";
+import { dirname, extname, join, normalize } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { WAIT_MS, close, launch } from "../web/browsers.mjs";
-import { recordedRolls, required } from "./recorded.mjs";
+import { fileURLToPath } from "node:url";
+import { close, launch, waitFor } from "../web/browsers.mjs";
+import { required } from "./recorded.mjs";
 
-const PACKAGE = required("TEXTDICE_PACKAGE");
-const DATA = required("TEXTDICE_DATA");
-const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
+const here = dirname(fileURLToPath(import.meta.url));
+const CONSUMER = required("TEXTDICE_CONSUMER");
+const PACKAGE = join(CONSUMER, "node_modules", "textdice");
+const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox webkit").split(/\s+/).filter(Boolean);
+const POLICY = "default-src 'none'; script-src 'self'; img-src data:";
+const recordedCount = JSON.parse(readFileSync(join(CONSUMER, "recorded.json"), "utf8")).length;
 
-// The page: a script that imports the package and hands it to the test (and
-// an empty icon, so that the browser asks for none).
-const FILES = {
-    "/": ["text/html", '<!doctype html><meta charset="utf-8"><title>textdice</title><link rel="icon" href="data:,"><script type="module" src="main.js"></script>'],
-    "/main.js": ["text/javascript", 'import * as textdice from "./textdice.js";\nwindow.textdice = textdice;\n'],
+// What each page's script leaves in window.outcome: the checks' outcome on
+// the main thread and in each worker, or what failed; and any violation of
+// the policy in window.violations.
+const REPORT = `
+window.violations = [];
+document.addEventListener("securitypolicyviolation", (event) => window.violations.push(event.violatedDirective));
+const fromWorker = (worker) => new Promise((resolve) => {
+    worker.onmessage = (event) => resolve(event.data);
+    worker.onerror = (event) => resolve({ checked: 0, problems: ["worker: " + event.message], problemCount: 1 });
+});
+`;
+
+const WORKER_MAIN = `import * as textdice from "./textdice.mjs";
+import { checkPackage } from "./cases.mjs";
+import recorded from "./recorded.js";
+${REPORT}
+Promise.all([fromWorker(new Worker("module-worker.js", { type: "module" })), fromWorker(new Worker("classic-worker.js"))])
+    .then(([moduleWorker, classicWorker]) => {
+        window.outcome = { main: checkPackage(textdice, recorded), moduleWorker, classicWorker };
+    });
+`;
+
+// The package as a page serves it: its own files beside the page's.
+const PLAIN = {
+    "/index.html": '<!doctype html><meta charset="utf-8"><title>textdice</title><link rel="icon" href="data:,"><script type="module" src="main.js"></script>',
+    "/main.js": WORKER_MAIN,
+    "/module-worker.js": `import * as textdice from "./textdice.mjs";
+import { checkPackage } from "./cases.mjs";
+import recorded from "./recorded.js";
+postMessage(checkPackage(textdice, recorded));
+`,
+    "/classic-worker.js": `Promise.all([import("./textdice.mjs"), import("./cases.mjs"), import("./recorded.js")])
+    .then(([textdice, { checkPackage }, { default: recorded }]) => postMessage(checkPackage(textdice, recorded)))
+    .catch((error) => postMessage({ checked: 0, problems: [String(error)], problemCount: 1 }));
+`,
+    "/textdice.mjs": () => readFileSync(join(PACKAGE, "textdice.mjs")),
+    "/cases.mjs": () => readFileSync(join(CONSUMER, "cases.mjs")),
+    "/recorded.js": () => `export default ${readFileSync(join(CONSUMER, "recorded.json"), "utf8")};\n`,
 };
-const POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; img-src data:";
 
-function serve(request, response) {
-    const path = new URL(request.url, "http://localhost").pathname;
-    let file = FILES[path];
-    if (!file && path.endsWith(".js") && path === `/${basename(path)}`) {
+// A Vite project of the same page, built with Vite's defaults (workers as
+// classic scripts): the built folder.
+function buildWithVite() {
+    const project = join(CONSUMER, "vite");
+    rmSync(project, { recursive: true, force: true });
+    mkdirSync(project);
+    writeFileSync(join(project, "index.html"), PLAIN["/index.html"].replace('src="main.js"', 'src="./main.js"'));
+    const imports = `import * as textdice from "textdice";
+import { checkPackage } from "../cases.mjs";
+import recorded from "../recorded.json";
+`;
+    writeFileSync(join(project, "main.js"), `${imports}${REPORT}
+Promise.all([
+    fromWorker(new Worker(new URL("./worker.js", import.meta.url), { type: "module" })),
+    fromWorker(new Worker(new URL("./worker.js", import.meta.url))),
+]).then(([moduleWorker, classicWorker]) => {
+    window.outcome = { main: checkPackage(textdice, recorded), moduleWorker, classicWorker };
+});
+`);
+    writeFileSync(join(project, "worker.js"), `${imports}postMessage(checkPackage(textdice, recorded));\n`);
+    const result = spawnSync(join(here, "node_modules", ".bin", "vite"), ["build", "--logLevel", "warn"],
+        { cwd: project, encoding: "utf8", timeout: 300000 });
+    assert.equal(result.status, 0, `vite build failed:\n${result.stdout}\n${result.stderr}`);
+    return join(project, "dist");
+}
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript" };
+
+// Serves files (a path to its contents, or to a function that reads them) or
+// a folder, every answer under the policy.
+function server(files, folder) {
+    return createServer((request, response) => {
+        let path = new URL(request.url, "http://localhost").pathname;
+        path = path === "/" ? "/index.html" : path;
+        let body;
         try {
-            file = ["text/javascript", readFileSync(join(PACKAGE, basename(path)))];
+            if (files) {
+                body = typeof files[path] === "function" ? files[path]() : files[path];
+            } else if (!normalize(path).includes("..")) {
+                body = readFileSync(join(folder, normalize(path)));
+            }
         } catch {
-            // not one of the package's files
+            // not served
         }
-    }
-    if (!file) {
-        response.writeHead(404).end();
-        return;
-    }
-    response.writeHead(200, { "content-type": file[0], "content-security-policy": POLICY }).end(file[1]);
+        if (body === undefined) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "content-type": TYPES[extname(path)] || "application/octet-stream",
+            "content-security-policy": POLICY }).end(body);
+    });
+}
+
+async function listen(serving) {
+    await new Promise((resolve) => serving.listen(0, "127.0.0.1", resolve));
+    return `http://127.0.0.1:${serving.address().port}/`;
 }
 
 describe("the npm package in browsers", () => {
-    let server;
-    let url;
+    const sites = {};
+    const servers = [];
     before(async () => {
-        server = createServer(serve);
-        await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-        url = `http://127.0.0.1:${server.address().port}/`;
+        for (const [name, serving] of [["plain", server(PLAIN)], ["Vite", server(null, buildWithVite())]]) {
+            servers.push(serving);
+            sites[name] = await listen(serving);
+        }
     });
-    after(() => server?.close());
+    after(() => servers.forEach((serving) => serving.close()));
 
     for (const name of BROWSERS) {
         describe(name, () => {
             let browser;
             let page;
-            const problems = [];
             before(async () => {
                 browser = await launch(name);
                 page = await browser.newPage();
-                page.on("pageerror", (error) => problems.push(error.message));
-                page.on("console", (message) => problems.push(message.text()));
-                await page.goto(url);
-                await page.waitForFunction(() => window.textdice !== undefined, { timeout: WAIT_MS })
-                    .catch((error) => assert.fail(`the module did not load: ${problems.join("; ") || error.message}`));
             });
             after(async () => {
                 if (browser) {
@@ -71,47 +147,19 @@ describe("the npm package in browsers", () => {
                 }
             });
 
-            it("gives the recorded results for every seed and kind", async () => {
-                const recorded = recordedRolls(DATA);
-                const answers = await page.evaluate((asked) => {
-                    const { roll, seedOf } = window.textdice;
-                    return asked.map(([text, kind]) => [seedOf(text), roll(text, kind)]);
-                }, recorded.map(({ text, kind }) => [text, kind]));
-                const mismatches = [];
-                recorded.forEach(({ kind, seed, results, line }, index) => {
-                    const [seedOfText, rolled] = answers[index];
-                    try {
-                        assert.equal(seedOfText, seed);
-                        assert.deepEqual(rolled, { kind, seed, results, line });
-                    } catch {
-                        mismatches.push(`${seed} ${kind}`);
+            for (const site of ["plain", "Vite"]) {
+                it(`gives the recorded rolls on the main thread and in workers (${site})`, async () => {
+                    await page.goto(sites[site]);
+                    const outcome = await waitFor(() => page.evaluate(() => window.outcome ?? null),
+                        `the checks to finish (${site})`);
+                    for (const [where, { checked, problems, problemCount }] of Object.entries(outcome)) {
+                        assert.deepEqual(problems, [], `${where}: ${problemCount} problems`);
+                        assert.equal(checked, recordedCount, `${where}: not every recorded roll was checked`);
                     }
+                    assert.deepEqual(Object.keys(outcome).sort(), ["classicWorker", "main", "moduleWorker"]);
+                    assert.deepEqual(await page.evaluate(() => window.violations), [], "the policy was violated");
                 });
-                assert.deepEqual(mismatches.slice(0, 5), [], `${mismatches.length} differ`);
-            });
-
-            it("gives null for a text too short, and TypeErrors", async () => {
-                const outcome = await page.evaluate(() => {
-                    const { roll, seedOf } = window.textdice;
-                    const thrown = (call) => {
-                        try {
-                            call();
-                            return "nothing";
-                        } catch (error) {
-                            return `${error.constructor.name}: ${error.message}`;
-                        }
-                    };
-                    return {
-                        short: [roll("abcd", "1D6"), seedOf("😀😀")],
-                        kind: thrown(() => roll("abcde", "3D6")),
-                        text: thrown(() => seedOf(12345)),
-                    };
-                });
-                assert.deepEqual(outcome.short, [null, null]);
-                assert.match(outcome.kind, /^TypeError: .*kind must be one of "1D6", "2D6", "1D10", got "3D6"$/);
-                assert.match(outcome.text, /^TypeError: .*text must be a string, got number 12345$/);
-                assert.deepEqual(problems, [], "the page reported errors");
-            });
+            }
         });
     }
 });

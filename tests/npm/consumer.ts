@@ -1,11 +1,11 @@
 // A small program that uses the package's declarations: it must compile, and
 // each line marked @ts-expect-error must be refused (tsc fails if one is not).
-import { kinds, roll, seedOf, type Kind, type Roll } from "textdice";
+import { kinds, linkOf, parseKind, roll, seedOf, tooShortMessage, type Kind, type Roll } from "textdice";
 
 function describe(text: string, kind: Kind): string {
     const rolled: Roll | null = roll(text, kind);
     if (rolled === null) {
-        return "文字列は５文字以上必要です。";
+        return tooShortMessage;
     }
     const total: number = rolled.results.reduce((sum, result) => sum + result, 0);
     const seed: number = rolled.seed;
@@ -37,3 +37,17 @@ console.log([...(roll("abcde", "1D6")?.results ?? [])].sort((a, b) => a - b));
 // @ts-expect-error: a kind is one of the three
 const wrong: Kind = "1D20";
 console.log(wrong);
+
+// A kind typed by a person, in any case, checked before it is rolled.
+const typed: Kind | null = parseKind("2d6");
+if (typed !== null) {
+    console.log(roll("abcde", typed)?.line);
+    const link: string | null = linkOf("abcde", typed, "https://example.org/textdice.html");
+    console.log(link);
+}
+// @ts-expect-error: parseKind may find no kind
+roll("abcde", parseKind("2d6"));
+// @ts-expect-error: a link may be impossible (a lone surrogate half)
+linkOf("abcde", "1D6", "").length;
+// @ts-expect-error: the message is read-only
+tooShortMessage = "";
