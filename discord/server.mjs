@@ -81,8 +81,11 @@ function readBody(request) {
         const onData = (chunk) => {
             size += chunk.length;
             if (size > maxBodyBytes) {
+                // Nothing more is kept; what the client still sends is let
+                // through unread on a connection kept open, so that it gets
+                // the 413 rather than a reset (requestTimeout bounds how long).
                 request.off("data", onData);
-                request.pause();
+                request.resume();
                 done(null);
                 return;
             }
@@ -161,8 +164,10 @@ export function createTextdiceServer({ publicKey, pageUrl, site }) {
             }
             const body = await readBody(request);
             if (body === null) {
-                // The rest is not read: the connection ends with the answer.
-                sendJson(response, 413, { error: "the body is too large" }, { connection: "close" });
+                // Refused by its length, the body is not waited for; refused as
+                // it came, its rest is let through unread.
+                const declared = request.headers["content-length"] !== undefined;
+                sendJson(response, 413, { error: "the body is too large" }, declared ? { connection: "close" } : {});
                 return;
             }
             const answer = await answerInteraction({
