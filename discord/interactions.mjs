@@ -91,7 +91,9 @@ export async function verifySignature(publicKey, signature, timestamp, body) {
 
 /**
  * A request's body, or null when it is larger than maxBodyBytes: refused by
- * its Content-Length before any of it is read, else once that much has come.
+ * its Content-Length before any of it is read; without one, nothing past
+ * that much is kept, and the rest is read to its end unkept, so that the
+ * client gets the answer rather than a reset connection.
  * @param {Request} request
  * @returns {Promise<Uint8Array | null>}
  */
@@ -112,11 +114,12 @@ export async function readBody(request) {
             break;
         }
         size += value.length;
-        if (size > maxBodyBytes) {
-            await reader.cancel();
-            return null;
+        if (size <= maxBodyBytes) {
+            chunks.push(value);
         }
-        chunks.push(value);
+    }
+    if (size > maxBodyBytes) {
+        return null;
     }
     const body = new Uint8Array(size);
     let at = 0;

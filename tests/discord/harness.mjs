@@ -87,10 +87,13 @@ async function stopChild(child) {
     }
 }
 
-// Reports every outbound connection a Node process makes, on stderr.
+// Reports on stderr every outbound request a Node process tries: fetch (which
+// it also refuses) and any client socket (node:http, node:net).
 const outboundProbe = `data:text/javascript,${encodeURIComponent(
     'import dc from "node:diagnostics_channel";' +
-    'dc.subscribe("net.client.socket", () => process.stderr.write("OUTBOUND CONNECTION\\n"));')}`;
+    'const report = () => process.stderr.write("OUTBOUND CONNECTION\\n");' +
+    'dc.subscribe("net.client.socket", report);' +
+    'globalThis.fetch = async () => { report(); throw new TypeError("no requests here"); };')}`;
 
 /**
  * The Node server with the given key and page URL (unset: its default).

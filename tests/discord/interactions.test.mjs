@@ -2,8 +2,6 @@
 // the test's own and posted to one back end (TEXTDICE_DISCORD_BACKEND: node,
 // the Node server; workerd, the bundled worker), one table of cases for both.
 // TEXTDICE_DATA names tests/data, TEXTDICE_SITE the page's site/ folder.
-// Where workerd cannot load the built package (one that compiles WebAssembly
-// at run time, which workerd refuses), this exits with 77: CTest's skip.
 import assert from "node:assert/strict";
 import { once } from "node:events";
 import { readFileSync } from "node:fs";
@@ -23,17 +21,8 @@ const otherSigner = makeSigner();
 const customPage = "https://dice.example/卓/textdice.html";
 
 // One server with the default page (its own), one with TEXTDICE_PAGE_URL set.
-let server;
+const server = await start({ publicHex: signer.publicHex, site });
 let customServer;
-try {
-    server = await start({ publicHex: signer.publicHex, site });
-} catch (error) {
-    if (backend === "workerd" && /Wasm code generation disallowed/.test(error.message)) {
-        console.log("SKIP: workerd refuses the built package: it compiles WebAssembly at run time");
-        process.exit(77);
-    }
-    throw error;
-}
 
 const tooShortMessage = "文字列は５文字以上必要です。";
 const EPHEMERAL = 64;
@@ -75,8 +64,7 @@ const postSigned = (target, value, by = signer) => {
 };
 
 // A post through node:http, for what fetch will not send: a declared length
-// that the body does not follow, a body streamed without a length. It stops
-// sending once the server has answered.
+// with no body, a body streamed without a length (until the server answers).
 async function postRaw(target, headers, chunks) {
     const request = httpRequest(target.url, { method: "POST", headers });
     let answered = false;
@@ -90,6 +78,11 @@ async function postRaw(target, headers, chunks) {
         });
         request.on("error", reject);
     });
+    if (chunks.length === 0) {
+        // The headers alone: the body they declare is never sent.
+        request.flushHeaders();
+        return answer.finally(() => request.destroy());
+    }
     for (const chunk of chunks) {
         if (answered) {
             break;
@@ -217,7 +210,7 @@ const rollCases = [
 ];
 
 after(async () => {
-    await server?.stop();
+    await server.stop();
     await customServer?.stop();
 });
 
