@@ -3,12 +3,13 @@
 // the Node server; workerd, the bundled worker), one table of cases for both.
 // TEXTDICE_DATA names tests/data, TEXTDICE_SITE the page's site/ folder.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { once } from "node:events";
 import { readFileSync } from "node:fs";
-import { request as httpRequest } from "node:http";
+import { Agent, request as httpRequest } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { makeSigner, required, signedHeaders, starterOf } from "./harness.mjs";
+import { appFolder, makeSigner, required, signedHeaders, starterOf } from "./harness.mjs";
 import { recordedRolls } from "../npm/recorded.mjs";
 import { kinds, roll } from "../../discord/textdice.mjs";
 
@@ -66,7 +67,10 @@ const postSigned = (target, value, by = signer) => {
 // A post through node:http, for what fetch will not send: a declared length
 // with no body, a body streamed without a length (until the server answers).
 async function postRaw(target, headers, chunks) {
-    const request = httpRequest(target.url, { method: "POST", headers });
+    // A connection of its own, kept alive: a request that says "close" would
+    // have the server close it while the body is still being sent.
+    const agent = new Agent({ keepAlive: true });
+    const request = httpRequest(target.url, { method: "POST", headers, agent });
     let answered = false;
     const answer = new Promise((resolve, reject) => {
         request.on("response", (response) => {
@@ -81,7 +85,7 @@ async function postRaw(target, headers, chunks) {
     if (chunks.length === 0) {
         // The headers alone: the body they declare is never sent.
         request.flushHeaders();
-        return answer.finally(() => request.destroy());
+        return answer.finally(() => agent.destroy());
     }
     for (const chunk of chunks) {
         if (answered) {
@@ -94,7 +98,7 @@ async function postRaw(target, headers, chunks) {
     if (!answered) {
         request.end();
     }
-    return answer;
+    return answer.finally(() => agent.destroy());
 }
 
 const asciiPunctuation = /[!-/:-@[-`{-~]/;
@@ -360,7 +364,7 @@ describe(`the Discord app on ${backend}`, () => {
 describe(`the Node server's files`, { skip: backend !== "node" }, () => {
     const get = (path, method = "GET") => new Promise((resolve, reject) => {
         // node:http sends the path as written: no normalisation of dot segments.
-        const request = httpRequest(`${server.origin}/`, { method, path }, (response) => {
+        const request = httpRequest(`${server.origin}/`, { method, path, agent: false }, (response) => {
             const chunks = [];
             response.on("data", (chunk) => chunks.push(chunk));
             response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
@@ -398,6 +402,18 @@ describe(`the Node server's files`, { skip: backend !== "node" }, () => {
             const response = await get(path);
             assert.ok(response.status === 404 || response.status === 400, `${path}: ${response.status}`);
             assert.ok(!response.body.includes("textdice"), path);
+        }
+    });
+
+    it("will not start without a public key, and names it", () => {
+        for (const key of [undefined, "", "abc", "z".repeat(64), signer.publicHex.slice(2)]) {
+            const env = { PATH: process.env.PATH, PORT: "0", TEXTDICE_SITE: site };
+            if (key !== undefined) {
+                env.DISCORD_PUBLIC_KEY = key;
+            }
+            const run = spawnSync(process.execPath, [join(appFolder, "server.mjs")], { env, encoding: "utf8", timeout: 30_000 });
+            assert.equal(run.status, 2, `${JSON.stringify(key)}: ${run.stdout}${run.stderr}`);
+            assert.match(run.stderr, /DISCORD_PUBLIC_KEY/);
         }
     });
 
