@@ -212,16 +212,14 @@ int FormDpi() {
 }
 
 QIcon WindowIcon() {
-    // The files that the package installs in the hicolor theme, and that a
-    // build tree makes next to the program, looked up where they can be:
-    // QIcon::fromTheme would try every size and context of the theme, more
-    // than a thousand paths, for an icon that only these folders hold.
-    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/" TEXTDICE_BUILD_ICONS)};
-    for (const QString &path : QIcon::themeSearchPaths()) {
-        folders << path + QStringLiteral("/hicolor");
-    }
-    const QString file = QStringLiteral("%1/%2x%2/apps/") + DesktopId + QStringLiteral(".png");
-    for (const QString &folder : std::as_const(folders)) {
+    // The files that the package installs in the hicolor theme, looked up
+    // where they can be: QIcon::fromTheme would try every size and context of
+    // the theme, well over a thousand paths, for an icon that only these
+    // folders hold. A build tree has none there and keeps to the pictures,
+    // which are also the cheapest to hand to the window system.
+    const QString file = QStringLiteral("%1/hicolor/%2x%2/apps/") + DesktopId + QStringLiteral(".png");
+    const QStringList folders = QIcon::themeSearchPaths();
+    for (const QString &folder : folders) {
         // Installed together: where the smallest is not, none is.
         if (!QFileInfo::exists(file.arg(folder).arg(IconSizes.front()))) {
             continue;

@@ -35,8 +35,8 @@ int FormDpi();
 // (packaging/CMakeLists.txt), the smallest first.
 inline constexpr std::array<int, 6> IconSizes{16, 32, 48, 64, 128, 256};
 
-// The window's icon: the installed theme's, or the build tree's, in every size
-// it has; or else the program's own pictures.
+// The window's icon: the installed theme's, in every size the package ships;
+// or else the program's own pictures.
 QIcon WindowIcon();
 
 // Whether Qt's translations in folder have one for a language of locale.
