@@ -129,8 +129,10 @@ class PackageFiles(unittest.TestCase):
         others = [d for d in depends if d != "fonts-ipafont-gothic | fonts-noto-cjk"]
         self.assertEqual([d for d in others if not re.fullmatch(r"lib[a-z0-9.+-]+ \(>= [0-9][^)]*\)", d)], [])
 
-    def test_window_recommends_qt_translations(self):
-        self.assertEqual(field(package_file("textdice"), "Recommends"), "qt6-translations-l10n")
+    def test_window_recommends_qt_translations_and_wayland(self):
+        # Qt's texts in the user's language; a native window in a Wayland session.
+        recommends = [r.strip() for r in field(package_file("textdice"), "Recommends").split(",")]
+        self.assertEqual(sorted(recommends), ["qt6-translations-l10n", "qt6-wayland"])
         self.assertEqual(field(package_file("textdice-roll"), "Recommends"), "")
 
     def test_multi_arch(self):

@@ -537,6 +537,21 @@ private slots:
         }
     }
 
+    // The first focus is ringed from the start, before any key has moved it:
+    // the style is told that the keyboard is in use, and the ring is drawn.
+    void theFirstFocusShowsItsRing() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QStyleOptionButton option;
+        option.initFrom(Command1());
+        QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+        QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
+        const QImage ringed = Command1()->grab().toImage();
+        Command2()->setFocus();
+        QVERIFY(!Command1()->hasFocus());
+        QVERIFY(Command1()->grab().toImage() != ringed);
+    }
+
     void spaceOnTheFirstFocusAnswersTheEmptyText() {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -794,6 +809,30 @@ private slots:
                                      QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
                                      QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
                                      QStringLiteral("すべてを選択")}));
+    }
+
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void qtTranslationIsLookedForOnlyWhereItIs_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("has");
+        QTest::newRow("ja_JP: qtbase_ja") << QLocale(QLocale::Japanese, QLocale::Japan) << true;
+        QTest::newRow("pt_BR: its own") << QLocale(QLocale::Portuguese, QLocale::Brazil) << true;
+        QTest::newRow("pt_PT: not Brazil's") << QLocale(QLocale::Portuguese, QLocale::Portugal) << false;
+        QTest::newRow("de_DE: none") << QLocale(QLocale::German, QLocale::Germany) << false;
+        QTest::newRow("C") << QLocale::c() << false;
+    }
+    // A cheap look at the folder decides whether QTranslator searches it.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void qtTranslationIsLookedForOnlyWhereItIs() {
+        QFETCH(QLocale, locale);
+        QFETCH(bool, has);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char *name : {"qtbase_ja.qm", "qtbase_pt_BR.qm", "qtmultimedia_de.qm"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(HasQtTranslation(locale, folder.path()), has);
     }
 
 private:

@@ -1,33 +1,44 @@
-// textdice: the window. Its own options, --help and --version, are answered
-// before Qt starts, so they need no display; Qt's options are passed on.
+// textdice: the window. Its own options, -h/--help and -V/--version, are
+// answered before Qt starts, so they need no display; Qt's options are passed
+// on, and anything else is a usage error, as textdice-roll has them.
+#include "cli/shown.h"
 #include "ui/qt/main_window.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr int FailureStatus = 1;
+constexpr int UsageStatus = 2; // as textdice-roll's usage errors
 
 constexpr std::string_view Help =
     "usage: textdice [Qt option...]\n"
-    "       textdice --help | --version\n"
+    "       textdice -h | --help | -V | --version\n"
     "\n"
     "Opens the window \"ポルメナ\": type any text, press 1D6, 2D6 or 1D10, and it\n"
     "shows twenty results of that roll. The first five characters of the text\n"
     "decide them: the same text always gives the same results. textdice-roll(1)\n"
     "gives them on the command line.\n"
     "\n"
-    "  --help     print this help\n"
-    "  --version  print the version\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
     "\n"
-    "Every option that Qt programs take is accepted, such as -platform NAME.\n";
+    "Every option that Qt programs take is accepted, such as -platform NAME\n"
+    "or -style NAME; any other argument is a usage error.\n"
+    "\n"
+    "Exit status: 0 the window was closed; 1 no window could be opened; 2 a usage\n"
+    "error.\n";
 
 // Writes text to stdout; the exit status.
 int Print(std::string_view text) {
@@ -36,6 +47,99 @@ int Print(std::string_view text) {
         return FailureStatus;
     }
     return 0;
+}
+
+// An argument that is neither the window's option nor Qt's, as textdice-roll
+// reports one.
+int UsageError(std::string_view argument) {
+    const std::string shown = textdice::Shown(argument);
+    if (argument.size() > 1 && argument.front() == '-') {
+        std::fprintf(stderr, "textdice: unknown option '%s'\n", shown.c_str());
+    } else {
+        std::fprintf(stderr, "textdice: unexpected argument '%s' (the window takes no text)\n",
+                     shown.c_str());
+    }
+    std::fputs("Try 'textdice --help' for more.\n", stderr);
+    return UsageStatus;
+}
+
+// The options that Qt takes out of the command line (QGuiApplication's,
+// QApplication's and the X11 platform's), without their leading dash: Qt
+// reads -name and --name alike. Some are the platform's alone (-geometry,
+// -display): Qt leaves them where another platform runs, and they are usage
+// errors then.
+struct QtOption {
+    std::string_view Name;
+    bool TakesValue;
+};
+constexpr std::array<QtOption, 22> QtOptions{{
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowtitle", true},
+    {"qwindowicon", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false},
+    {"nograb", false},
+    {"dograb", false},
+}};
+
+// Whether an argument is a Qt option, and then whether the next argument is
+// its value (-style NAME, but -style=NAME).
+std::optional<bool> QtOptionTakesNext(std::string_view argument) {
+    if (!argument.starts_with('-')) {
+        return std::nullopt;
+    }
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    for (const QtOption &option : QtOptions) {
+        if (argument == option.Name) {
+            return option.TakesValue;
+        }
+        if (option.TakesValue && argument.starts_with(option.Name) &&
+            argument.substr(option.Name.size()).starts_with('=')) {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
+
+enum class Request : std::uint8_t { Window, Help, Version, Usage };
+
+// The first argument that asks for something of its own, in order: Qt's
+// options and their values are passed over, so that -style -h is no request
+// for help; an argument of no one's is a usage error. Nothing here needs a
+// display.
+std::pair<Request, int> FirstRequest(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-h" || argument == "--help") {
+            return {Request::Help, i};
+        }
+        if (argument == "-V" || argument == "--version") {
+            return {Request::Version, i};
+        }
+        const std::optional<bool> takesNext = QtOptionTakesNext(argument);
+        if (!takesNext) {
+            return {Request::Usage, i};
+        }
+        if (*takesNext) {
+            ++i;
+        }
+    }
+    return {Request::Window, 0};
 }
 
 // The window system that Qt will use is named, or there is one to connect to.
@@ -47,7 +151,9 @@ bool DisplayNamed(int argc, char **argv) {
         }
     }
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "-platform") {
+        std::string_view argument(argv[i]);
+        argument.remove_prefix(argument.starts_with("--") ? 1 : 0);
+        if (argument == "-platform" || argument == "-display") {
             return true;
         }
     }
@@ -80,14 +186,15 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext &context, const
 } // namespace
 
 int main(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--help") {
-            return Print(Help);
-        }
-        if (argument == "--version") {
-            return Print("textdice " TEXTDICE_VERSION "\n");
-        }
+    switch (const auto [request, at] = FirstRequest(argc, argv); request) {
+    case Request::Help:
+        return Print(Help);
+    case Request::Version:
+        return Print("textdice " TEXTDICE_VERSION "\n");
+    case Request::Usage:
+        return UsageError(argv[at]);
+    case Request::Window:
+        break;
     }
     if (!DisplayNamed(argc, argv)) {
         std::fputs("textdice: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
@@ -102,6 +209,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", message.constData());
     }
     startupMessages.clear();
+    // What Qt left is an option of another platform's than the one started.
+    if (argc > 1) {
+        return UsageError(argv[1]);
+    }
 
     QApplication::setApplicationName(QStringLiteral("textdice"));
     QApplication::setApplicationVersion(QStringLiteral(TEXTDICE_VERSION));

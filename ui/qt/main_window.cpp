@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QKeyEvent>
@@ -210,16 +212,57 @@ int FormDpi() {
 }
 
 QIcon WindowIcon() {
+    // The files that the package installs in the hicolor theme, looked up
+    // where they can be: QIcon::fromTheme would try every size and context of
+    // the theme, well over a thousand paths, for an icon that only these
+    // folders hold. A build tree has none there and keeps to the pictures,
+    // which are also the cheapest to hand to the window system.
+    const QString file = QStringLiteral("%1/hicolor/%2x%2/apps/") + DesktopId + QStringLiteral(".png");
+    const QStringList folders = QIcon::themeSearchPaths();
+    for (const QString &folder : folders) {
+        // Installed together: where the smallest is not, none is.
+        if (!QFileInfo::exists(file.arg(folder).arg(IconSizes.front()))) {
+            continue;
+        }
+        QIcon theme;
+        for (const int size : IconSizes) {
+            const QString path = file.arg(folder).arg(size);
+            if (QFileInfo::exists(path)) {
+                theme.addFile(path, QSize(size, size));
+            }
+        }
+        return theme;
+    }
     QIcon pictures;
     pictures.addPixmap(QPixmap(textdice_icon_16_xpm));
     pictures.addPixmap(QPixmap(textdice_icon_xpm));
-    return QIcon::fromTheme(DesktopId, pictures);
+    return pictures;
+}
+
+bool HasQtTranslation(const QLocale &locale, const QString &folder) {
+    // One listing of the folder, where QTranslator::load would try a dozen
+    // names for each of the locale's languages before giving up.
+    const QStringList files = QDir(folder).entryList({QStringLiteral("qtbase_*.qm")}, QDir::Files);
+    for (QString language : locale.uiLanguages()) {
+        language.replace(QLatin1Char('-'), QLatin1Char('_'));
+        // ja_JP finds qtbase_ja_JP.qm or qtbase_ja.qm, as QTranslator does.
+        for (qsizetype end = language.size(); end > 0;
+             end = language.lastIndexOf(QLatin1Char('_'), end - 1)) {
+            if (files.contains(QStringLiteral("qtbase_%1.qm").arg(language.left(end)), Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QTranslator *InstallQtTranslations(const QLocale &locale) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!HasQtTranslation(locale, folder)) {
+        return nullptr;
+    }
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return nullptr;
@@ -302,6 +345,15 @@ Form1::Form1(QWidget *parent)
     announcer_->setGeometry(0, 0, 0, 0);
     announcer_->hide();
     ColourOutputBox();
+}
+
+// Styles such as Fusion ring the focus only once the keyboard has moved it,
+// and the first focus comes with the window's activation: without this the
+// user would not see where Space goes. Showing the window clears the flag, so
+// it is set here, not in the constructor.
+void Form1::showEvent(QShowEvent *event) {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget::showEvent(event);
 }
 
 void Form1::changeEvent(QEvent *event) {

@@ -31,9 +31,16 @@ inline constexpr QLatin1StringView DesktopId("invalid.textdice.textdice");
 // result again for the screen.
 int FormDpi();
 
-// The window's icon: the installed theme's, in every size it has, or else the
-// program's own pictures.
+// The sizes of the icon that the package installs in the hicolor theme
+// (packaging/CMakeLists.txt), the smallest first.
+inline constexpr std::array<int, 6> IconSizes{16, 32, 48, 64, 128, 256};
+
+// The window's icon: the installed theme's, in every size the package ships;
+// or else the program's own pictures.
 QIcon WindowIcon();
+
+// Whether Qt's translations in folder have one for a language of locale.
+bool HasQtTranslation(const QLocale &locale, const QString &folder);
 
 // Qt's own texts (a text box's context menu, for one) in the language of
 // locale, from the translations installed with Qt. The translator belongs to
@@ -75,6 +82,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A new system palette recolours the output box.
     void changeEvent(QEvent *event) override;
+    // The first focus shows its ring from the start.
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void Command1_Click();
