@@ -12,9 +12,9 @@
 namespace textdice::form {
 
 // Text against its background, what the colours are chosen for: a little
-// more than WCAG's 4.5:1 (level AA for text of normal size), since
-// antialiased strokes are never quite the text's colour, and it is the drawn
-// text that must read.
+// more than WCAG's level AA for text of normal size, since antialiased
+// strokes are never quite the text's colour, and it is the drawn text that
+// must read.
 inline constexpr double AimedTextContrast = 5;
 // Where the system's own text reads on its boxes at this or more (a high
 // contrast scheme, black on white), or the user asks for more contrast, the
