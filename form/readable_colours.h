@@ -11,11 +11,15 @@
 
 namespace textdice::form {
 
-// Text against its background: WCAG's level AA for text of normal size.
-inline constexpr double MinTextContrast = 4.5;
-// What the colours are chosen for: a little more, since antialiased strokes
-// are never quite the text's colour, and it is the drawn text that must read.
+// Text against its background, what the colours are chosen for: a little
+// more than WCAG's level AA for text of normal size, since antialiased
+// strokes are never quite the text's colour, and it is the drawn text that
+// must read.
 inline constexpr double AimedTextContrast = 5;
+// Where the system's own text reads on its boxes at this or more (a high
+// contrast scheme, black on white), or the user asks for more contrast, the
+// box keeps at least as much: WCAG's level AAA, as the rest of the window.
+inline constexpr double HighTextContrast = 7;
 // A box with a colour of its own against the plain boxes beside it: enough
 // for the difference to show at a glance (silver on white is 1.8:1).
 inline constexpr double MinBoxContrast = 1.5;
@@ -51,23 +55,43 @@ constexpr Rgb Mixed(Rgb colour, Rgb target, int step) {
             channel(colour.Blue, target.Blue)};
 }
 
-// The colours of a box that the table paints `background`, where the system
-// writes in `text` and paints the other boxes `otherBoxes`. The table's colour
-// wherever the system's text reads on it (AimedTextContrast) and the box
-// stands out from the others (MinBoxContrast); else the same hue, darkened or
-// lightened as little as will do, with the system's text if some shade suits
-// it, and otherwise with black or white text. Some shade always suits black
-// or white text: white or black itself.
-inline BoxColours ReadableBox(Rgb background, Rgb text, Rgb otherBoxes) {
+// What the system paints around the box: its text colour, the colour of
+// the other boxes (their background) and the window's face, on which the
+// box sits; and whether the user asks for high contrast.
+struct Surroundings {
+    Rgb Text;
+    Rgb Boxes;
+    Rgb Face;
+    bool HighContrast = false;
+};
+
+// The contrast that the box's text is given under these surroundings.
+inline double TextContrastFor(const Surroundings &system) {
+    return system.HighContrast || ContrastRatio(system.Text, system.Boxes) >= HighTextContrast
+               ? HighTextContrast
+               : AimedTextContrast;
+}
+
+// The colours of a box that the table paints `background`. The table's
+// colour wherever the system's text reads on it (TextContrastFor) and the box
+// stands out from the other boxes and from the face it sits on
+// (MinBoxContrast); else the same hue, darkened or lightened as little as
+// will do, with the system's text if some shade suits it, and otherwise with
+// black or white text. A grey such as the table's always has a shade for
+// black or white text: two colours to stand apart from cannot cover both the
+// greys that read with black and those that read with white.
+inline BoxColours ReadableBox(Rgb background, const Surroundings &system) {
     constexpr Rgb Black{0, 0, 0};
     constexpr Rgb White{255, 255, 255};
     constexpr int Steps = 256;
-    for (const Rgb writing : std::array{text, Black, White}) {
+    const double aim = TextContrastFor(system);
+    for (const Rgb writing : std::array{system.Text, Black, White}) {
         for (int step = 0; step <= Steps; ++step) {
             for (const Rgb towards : {Black, White}) {
                 const Rgb shade = Mixed(background, towards, step);
-                if (ContrastRatio(shade, writing) >= AimedTextContrast &&
-                    ContrastRatio(shade, otherBoxes) >= MinBoxContrast) {
+                if (ContrastRatio(shade, writing) >= aim &&
+                    ContrastRatio(shade, system.Boxes) >= MinBoxContrast &&
+                    ContrastRatio(shade, system.Face) >= MinBoxContrast) {
                     return {shade, writing};
                 }
             }

@@ -2,6 +2,7 @@
 // from the form table, the first focus, the arrow keys among the buttons,
 // what assistive technology reads of Text1, and each answer handed to the
 // announcer. Runs under Wine on a display (scripts/test-windows.sh).
+#include "form/readable_colours.h"
 #include "ui/win32/main_window.h"
 
 #include <commctrl.h>
@@ -250,6 +251,138 @@ TEST_F(Win32Window, Text1HasItsAccessibleNameAndDescription) {
     EXPECT_EQ(property(&IAccessible::get_accHelp), Wide(text1.AccessibleDescription));
     accessible->Release();
     CoUninitialize();
+}
+
+// The system's colours that a scheme sets: the boxes, their text, the face
+// and the buttons' text.
+constexpr std::array<int, 4> SchemeIndexes{COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_BTNTEXT};
+using SchemeValues = std::array<COLORREF, SchemeIndexes.size()>;
+
+bool SetScheme(const SchemeValues &values) {
+    return SetSysColors(static_cast<int>(values.size()), SchemeIndexes.data(), values.data()) != 0;
+}
+
+// The scheme's colours as they were, once the test ends (Wine keeps them for
+// the session).
+class KeepScheme {
+public:
+    KeepScheme() {
+        for (std::size_t i = 0; i < SchemeIndexes.size(); ++i) {
+            saved_.at(i) = GetSysColor(SchemeIndexes.at(i));
+        }
+    }
+    ~KeepScheme() { SetScheme(saved_); }
+    KeepScheme(const KeepScheme &) = delete;
+    KeepScheme &operator=(const KeepScheme &) = delete;
+    KeepScheme(KeepScheme &&) = delete;
+    KeepScheme &operator=(KeepScheme &&) = delete;
+
+private:
+    SchemeValues saved_{};
+};
+
+form::Rgb ToRgb(COLORREF colour) { return {GetRValue(colour), GetGValue(colour), GetBValue(colour)}; }
+
+// What Text2 is painted with, as its edit control asks its parent.
+form::BoxColours Text2Colours(HWND window, HWND text2) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): WM_CTLCOLOREDIT answers with the brush
+    auto *brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(text2)));
+    LOGBRUSH painted{};
+    GetObjectW(brush, sizeof painted, &painted);
+    const form::BoxColours colours{ToRgb(GetBkColor(dc)), ToRgb(GetTextColor(dc))};
+    DeleteDC(dc);
+    EXPECT_EQ(ToRgb(painted.lbColor), colours.Background) << "the brush and the background differ";
+    return colours;
+}
+
+// Under the system's colours, changed while the window is open: Text2's text
+// reads at 7:1 where the system's own text reads so on its boxes, else at
+// 5:1; Text2 stands out from Text1 and the face; silver with the system's text
+// under Windows' light colours and the high contrast white scheme. As drawn,
+// too: a pixel of Text2, empty, is its background.
+TEST_F(Win32Window, Text2ReadsUnderDarkAndHighContrastSchemes) {
+    struct Scheme {
+        const char *name;
+        COLORREF window;
+        COLORREF text;
+        COLORREF face;
+        bool keepsSilver;
+    };
+    const std::array<Scheme, 6> schemes{{
+        {"light, as Windows' default", RGB(255, 255, 255), RGB(0, 0, 0), RGB(240, 240, 240), true},
+        {"dark", RGB(32, 32, 32), RGB(255, 255, 255), RGB(43, 43, 43), false},
+        {"high contrast black", RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), false},
+        {"high contrast yellow on black", RGB(0, 0, 0), RGB(255, 255, 0), RGB(0, 0, 0), false},
+        {"high contrast white", RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255), true},
+        {"grey text, 5.9:1, on a grey face", RGB(255, 255, 255), RGB(100, 100, 100), RGB(175, 175, 175),
+         false},
+    }};
+    const KeepScheme restore;
+    HWND text2 = form_.Control("Text2");
+    SetWindowTextW(text2, L"");
+    constexpr form::Rgb Silver{192, 192, 192};
+    for (const Scheme &scheme : schemes) {
+        ASSERT_TRUE(SetScheme({scheme.window, scheme.text, scheme.face, scheme.text})) << scheme.name;
+        const form::Rgb text = ToRgb(scheme.text);
+        const form::Rgb boxes = ToRgb(scheme.window);
+        const form::Rgb face = ToRgb(scheme.face);
+        // The window follows the change (WM_SYSCOLORCHANGE) and repaints.
+        EXPECT_TRUE(PumpUntil(form_.Window(), [&] {
+            const form::BoxColours colours = Text2Colours(form_.Window(), text2);
+            return (colours == form::BoxColours{Silver, text}) == scheme.keepsSilver;
+        })) << scheme.name;
+        const form::BoxColours colours = Text2Colours(form_.Window(), text2);
+        const double aim = form::ContrastRatio(text, boxes) >= 7 ? 7 : 5;
+        EXPECT_GE(form::ContrastRatio(colours.Text, colours.Background), aim) << scheme.name;
+        EXPECT_GE(form::ContrastRatio(colours.Background, boxes), form::MinBoxContrast) << scheme.name;
+        EXPECT_GE(form::ContrastRatio(colours.Background, face), form::MinBoxContrast) << scheme.name;
+        EXPECT_EQ((colours == form::BoxColours{Silver, text}), scheme.keepsSilver) << scheme.name;
+        RECT client{};
+        GetClientRect(text2, &client);
+        EXPECT_TRUE(PumpUntil(form_.Window(), [&] {
+            RedrawWindow(text2, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            HDC dc = GetDC(text2);
+            const COLORREF pixel = GetPixel(dc, client.right - 2, client.bottom / 2);
+            ReleaseDC(text2, dc);
+            return pixel != CLR_INVALID && ToRgb(pixel) == colours.Background;
+        })) << scheme.name;
+    }
+}
+
+// High contrast turned on asks 7:1 even of colours whose own text reads less
+// on its boxes: grey text at 5.9:1 on white, on a face that leaves black text
+// only the shades between 5:1 and 7:1.
+TEST_F(Win32Window, HighContrastAsksSevenToOne) {
+    const KeepScheme restore;
+    ASSERT_TRUE(SetScheme({RGB(255, 255, 255), RGB(100, 100, 100), RGB(175, 175, 175), RGB(100, 100, 100)}));
+    HWND text2 = form_.Control("Text2");
+    const auto readsAtSeven = [&] {
+        const form::BoxColours colours = Text2Colours(form_.Window(), text2);
+        return form::ContrastRatio(colours.Text, colours.Background) >= 7;
+    };
+    HIGHCONTRASTW before{sizeof before, 0, nullptr};
+    ASSERT_NE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof before, &before, 0), 0);
+    if ((before.dwFlags & HCF_HIGHCONTRASTON) != 0) {
+        GTEST_SKIP() << "high contrast is on already";
+    }
+    ASSERT_TRUE(PumpUntil(form_.Window(), [&] { return !readsAtSeven(); }));
+    HIGHCONTRASTW on{sizeof on, HCF_HIGHCONTRASTON, nullptr};
+    if (SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof on, &on, SPIF_SENDCHANGE) == 0) {
+        GTEST_SKIP() << "this system does not turn high contrast on";
+    }
+    HIGHCONTRASTW now{sizeof now, 0, nullptr};
+    SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof now, &now, 0);
+    const bool turnedOn = (now.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    const bool sevenToOne = turnedOn && PumpUntil(form_.Window(), readsAtSeven);
+    SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof before, &before, SPIF_SENDCHANGE);
+    if (!turnedOn) {
+        GTEST_SKIP() << "this system keeps high contrast off";
+    }
+    EXPECT_TRUE(sevenToOne);
+    // Off again: the usual aim.
+    EXPECT_TRUE(PumpUntil(form_.Window(), [&] { return !readsAtSeven(); }));
 }
 
 // Run shows the window with the focus on the table's first focus, and 終了

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -397,10 +398,21 @@ private slots:
             << QColor(128, 128, 128) << QColor(64, 64, 64) << QColor(64, 64, 64) << false << false;
         QTest::newRow("silver text boxes: Text2 must still differ")
             << QColor(0, 0, 0) << QColor(192, 192, 192) << QColor(224, 224, 224) << false << false;
+        QTest::newRow("silver face: Text2 must still differ")
+            << QColor(0, 0, 0) << QColor(255, 255, 255) << QColor(192, 192, 192) << false << false;
+        QTest::newRow("high contrast: black on white")
+            << QColor(0, 0, 0) << QColor(255, 255, 255) << QColor(255, 255, 255) << false << true;
+        QTest::newRow("high contrast: white on black")
+            << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(0, 0, 0) << false << false;
+        QTest::newRow("high contrast: yellow on black")
+            << QColor(255, 255, 0) << QColor(0, 0, 0) << QColor(0, 0, 0) << false << false;
+        QTest::newRow("high contrast, chosen while the window is open")
+            << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(0, 0, 0) << true << false;
     }
-    // As drawn: the results on Text2 read at 4.5:1 or better, Text2 stands out
-    // from Text1, and Text1 keeps the system's colours. Where the system's text
-    // reads on silver, Text2 is silver with the system's text colour.
+    // As drawn: the results on Text2 read at 7:1 or better where the palette's
+    // own text reads so on Text1, else at 5:1; Text2 stands out from Text1 and
+    // from the face, and Text1 keeps the system's colours. Where the system's
+    // text reads on silver, Text2 is silver with the system's text colour.
     void theOutputBoxStaysReadableUnderAnyPalette() {
         QFETCH(QColor, text);
         QFETCH(QColor, base);
@@ -427,20 +439,34 @@ private slots:
         const DrawnColours output = ColoursDrawn(Text2());
         const DrawnColours input = ColoursDrawn(Text1());
 
-        const double textContrast = form::ContrastRatio(ToRgb(output.Text), ToRgb(output.Background));
-        QVERIFY2(textContrast >= form::MinTextContrast, qPrintable(QString::number(textContrast)));
+        // Qt was given colours that read at the aim, and drew them: the
+        // strokes' blending rounds the text's colour by at most one level.
+        const QColor givenText = Text2()->palette().color(QPalette::Text);
+        const QColor givenBackground = Text2()->palette().color(QPalette::Base);
+        const double aim = form::ContrastRatio(ToRgb(text.rgb()), ToRgb(base.rgb())) >= 7 ? 7 : 5;
+        const double textContrast = form::ContrastRatio(ToRgb(givenText.rgb()), ToRgb(givenBackground.rgb()));
+        QVERIFY2(textContrast >= aim, qPrintable(QString::number(textContrast)));
+        QCOMPARE(QColor(output.Background), givenBackground);
+        const QColor drawnText(output.Text);
+        QVERIFY2(std::abs(drawnText.red() - givenText.red()) <= 1 &&
+                     std::abs(drawnText.green() - givenText.green()) <= 1 &&
+                     std::abs(drawnText.blue() - givenText.blue()) <= 1,
+                 qPrintable(drawnText.name() + QStringLiteral(" drawn for ") + givenText.name()));
         const double boxContrast = form::ContrastRatio(ToRgb(output.Background), ToRgb(input.Background));
         QVERIFY2(boxContrast >= form::MinBoxContrast, qPrintable(QString::number(boxContrast)));
+        const QColor face = ColoursDrawn(form_.get()).Background;
+        QCOMPARE(face, window);
+        const double faceContrast = form::ContrastRatio(ToRgb(output.Background), ToRgb(face.rgb()));
+        QVERIFY2(faceContrast >= form::MinBoxContrast, qPrintable(QString::number(faceContrast)));
         QCOMPARE(QColor(input.Background), base);
-        QCOMPARE(QColor(output.Background) == QColor(192, 192, 192), keepsSilver);
-        if (keepsSilver) {
-            QCOMPARE(Text2()->palette().color(QPalette::Text), text);
-        }
+        QCOMPARE(givenBackground == QColor(192, 192, 192) && givenText == text, keepsSilver);
     }
 
-    // Over pairs of system colours, greys and hues, light and dark: the colours
-    // chosen always read and stand out, the text is the system's, black or
-    // white, and the table's colour stays wherever it does both.
+    // Over pairs of system colours, greys and hues, light and dark, on several
+    // faces: the colours chosen always read (at 7:1 where the system's text
+    // reads so on its boxes or more contrast is asked for, else 5:1) and stand
+    // out, the text is the system's, black or white, and the table's colour
+    // stays wherever it does all that.
     // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void theOutputColoursHoldForEveryPairOfSystemColours() {
         const form::Rgb silver = *form::ControlNamed(form::OutputBoxName).Background;
@@ -451,26 +477,41 @@ private slots:
                 systemColours.end(),
                 {{value, value, value}, {value, 0, 0}, {0, value, 0}, {0, 0, value}, {value, value, 255}});
         }
+        constexpr form::Rgb Black{0, 0, 0};
+        constexpr form::Rgb White{255, 255, 255};
         for (const form::Rgb text : systemColours) {
             for (const form::Rgb others : systemColours) {
-                const form::BoxColours chosen = form::ReadableBox(silver, text, others);
-                const QByteArray where = QStringLiteral("text %1 %2 %3, boxes %4 %5 %6")
-                                             .arg(text.Red)
-                                             .arg(text.Green)
-                                             .arg(text.Blue)
-                                             .arg(others.Red)
-                                             .arg(others.Green)
-                                             .arg(others.Blue)
-                                             .toLatin1();
-                QVERIFY2(form::ContrastRatio(chosen.Text, chosen.Background) >= form::AimedTextContrast,
-                         where);
-                QVERIFY2(form::ContrastRatio(chosen.Background, others) >= form::MinBoxContrast, where);
-                constexpr form::Rgb Black{0, 0, 0};
-                constexpr form::Rgb White{255, 255, 255};
-                QVERIFY2(chosen.Text == text || chosen.Text == Black || chosen.Text == White, where);
-                const bool silverWorks = form::ContrastRatio(silver, text) >= form::AimedTextContrast &&
-                                         form::ContrastRatio(silver, others) >= form::MinBoxContrast;
-                QVERIFY2(silverWorks == (chosen == form::BoxColours{silver, text}), where);
+                // The face as the boxes, silver as the box, light as Windows',
+                // and the boxes' colour with a wish for more contrast.
+                const std::array<form::Surroundings, 4> cases{{{text, others, others, false},
+                                                               {text, others, silver, false},
+                                                               {text, others, {240, 240, 240}, false},
+                                                               {text, others, others, true}}};
+                for (const form::Surroundings &system : cases) {
+                    const form::BoxColours chosen = form::ReadableBox(silver, system);
+                    const QByteArray where = QStringLiteral("text %1 %2 %3, boxes %4 %5 %6, face %7 %8 %9%10")
+                                                 .arg(text.Red)
+                                                 .arg(text.Green)
+                                                 .arg(text.Blue)
+                                                 .arg(others.Red)
+                                                 .arg(others.Green)
+                                                 .arg(others.Blue)
+                                                 .arg(system.Face.Red)
+                                                 .arg(system.Face.Green)
+                                                 .arg(system.Face.Blue)
+                                                 .arg(system.HighContrast ? ", high contrast" : "")
+                                                 .toLatin1();
+                    const double aim = system.HighContrast || form::ContrastRatio(text, others) >= 7 ? 7 : 5;
+                    QVERIFY2(form::ContrastRatio(chosen.Text, chosen.Background) >= aim, where);
+                    QVERIFY2(form::ContrastRatio(chosen.Background, others) >= form::MinBoxContrast, where);
+                    QVERIFY2(chosen.Text == text || chosen.Text == Black || chosen.Text == White, where);
+                    QVERIFY2(form::ContrastRatio(chosen.Background, system.Face) >= form::MinBoxContrast,
+                             where);
+                    const bool silverWorks = form::ContrastRatio(silver, text) >= aim &&
+                                             form::ContrastRatio(silver, others) >= form::MinBoxContrast &&
+                                             form::ContrastRatio(silver, system.Face) >= form::MinBoxContrast;
+                    QVERIFY2(silverWorks == (chosen == form::BoxColours{silver, text}), where);
+                }
             }
         }
     }

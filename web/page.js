@@ -273,11 +273,60 @@
     window.addEventListener("hashchange", openLink);
     openLink();
 
+    // Text2's colours: the windows' rule, in the engine, applied to what this
+    // browser draws. The table's silver where the input box's text reads on
+    // it and it stands apart from that box and from the form's face (which
+    // some browsers paint silver too); else a shade of it. Until the engine
+    // is ready, and without it, the style's colours.
+
+    // A computed colour as 0xRRGGBB, or null where it lets what is behind it
+    // show.
+    function packed(colour) {
+        const parts = /^rgba?\(([\d.]+)[,\s]+([\d.]+)[,\s]+([\d.]+)(?:\s*[,/]\s*([\d.]+)(%?))?\)$/u.exec(colour);
+        if (!parts || (parts[4] !== undefined && Number(parts[4]) < (parts[5] ? 100 : 1))) {
+            return null;
+        }
+        return parts.slice(1, 4).reduce((sum, channel) => sum * 256 + Math.round(Number(channel)), 0);
+    }
+
+    // The background drawn under an element: its own, else its nearest
+    // ancestor's.
+    function backgroundOf(element) {
+        for (let at = element; at; at = at.parentElement) {
+            const colour = packed(getComputedStyle(at).backgroundColor);
+            if (colour !== null) {
+                return colour;
+            }
+        }
+        return null;
+    }
+
+    const moreContrast = matchMedia("(prefers-contrast: more)");
+    const hex = (colour) => `#${colour.toString(16).padStart(6, "0")}`;
+
+    function colourOutput() {
+        const text = packed(getComputedStyle(input).color);
+        const boxes = backgroundOf(input);
+        const face = backgroundOf(form);
+        if (text === null || boxes === null || face === null) {
+            output.style.removeProperty("background-color");
+            output.style.removeProperty("color");
+            return;
+        }
+        const high = moreContrast.matches ? 1 : 0;
+        output.style.backgroundColor = hex(engine._textdice_output_background(text, boxes, face, high) >>> 0);
+        output.style.color = hex(engine._textdice_output_text(text, boxes, face, high) >>> 0);
+    }
+    for (const query of [moreContrast, matchMedia("(prefers-color-scheme: dark)"), matchMedia("(forced-colors: active)")]) {
+        query.addEventListener("change", () => whenReady(colourOutput));
+    }
+
     // The engine is compiled as the page loads; without WebAssembly the page
     // says why nothing works.
     new Promise((resolve) => { resolve(TextdiceEngine().ready); }).then((module) => {
         engine = module;
         page = engine._textdice_new();
+        colourOutput();
         for (const task of waiting.splice(0)) {
             task();
         }

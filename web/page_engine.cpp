@@ -7,9 +7,11 @@
 // functions, exported by name at link time, so that the page needs no binding
 // library.
 #include "form/form1.h"
+#include "form/readable_colours.h"
 #include "form/session.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -29,9 +31,40 @@ struct PageEngine {
 constexpr int OutputChanged = 1;
 constexpr int EndsProgram = 2;
 
+form::Rgb FromPacked(std::uint32_t colour) {
+    return {static_cast<std::uint8_t>(colour >> 16U), static_cast<std::uint8_t>(colour >> 8U),
+            static_cast<std::uint8_t>(colour)};
+}
+
+std::uint32_t Packed(form::Rgb colour) {
+    return (std::uint32_t{colour.Red} << 16U) | (std::uint32_t{colour.Green} << 8U) | colour.Blue;
+}
+
+form::BoxColours OutputColours(std::uint32_t text, std::uint32_t boxes, std::uint32_t face,
+                               int highContrast) {
+    return form::ReadableBox(*form::ControlNamed(form::OutputBoxName).Background,
+                             {.Text = FromPacked(text),
+                              .Boxes = FromPacked(boxes),
+                              .Face = FromPacked(face),
+                              .HighContrast = highContrast != 0});
+}
+
 } // namespace
 
 extern "C" {
+
+// Text2's background and text colour, as 0xRRGGBB, where the browser draws
+// text in `text` on the input box's `boxes`, on the form's `face`, and
+// highContrast if the user asks for more contrast: the windows' rule
+// (form/readable_colours.h), from the table's colour.
+std::uint32_t textdice_output_background(std::uint32_t text, std::uint32_t boxes, std::uint32_t face,
+                                         int highContrast) {
+    return Packed(OutputColours(text, boxes, face, highContrast).Background);
+}
+std::uint32_t textdice_output_text(std::uint32_t text, std::uint32_t boxes, std::uint32_t face,
+                                   int highContrast) {
+    return Packed(OutputColours(text, boxes, face, highContrast).Text);
+}
 
 PageEngine *textdice_new() { return new PageEngine; }
 

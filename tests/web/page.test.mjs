@@ -235,6 +235,58 @@ for (const browserName of BROWSERS) {
                 await waitFor(async () => (await value(page, "Text2")) === message, "Space on the first button");
             });
 
+            // The windows' rule for Text2 against what this browser paints:
+            // WebKitGTK paints the face silver, the table's own colour.
+            it("paints Text2 apart from the face and Text1, its text at 7:1 where Text1's reads so, else 5:1", async () => {
+                await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
+                await open(page);
+                const colours = await page.evaluate(coloursOfControls);
+                const face = await page.$eval("#Form1", (element) => getComputedStyle(element).backgroundColor);
+                const [output, input] = [colours.Text2, colours.Text1];
+                const where = `Text2 ${output.text} on ${output.background}, Text1 ${input.text} on ${input.background}, face ${face}`;
+                assert.ok(contrast(output.background, face) >= 1.5, where);
+                assert.ok(contrast(output.background, input.background) >= 1.5, where);
+                const aim = contrast(input.text, input.background) >= 7 ? 7 : 5;
+                assert.ok(contrast(output.text, output.background) >= aim, where);
+                // Silver, as in the form, wherever it does all that.
+                const silver = "rgb(192, 192, 192)";
+                const silverWorks = contrast(silver, face) >= 1.5 && contrast(silver, input.background) >= 1.5 &&
+                    contrast(silver, input.text) >= aim;
+                assert.equal(output.background === silver, silverWorks, where);
+                if (silverWorks) {
+                    assert.equal(output.text, input.text, where);
+                }
+            });
+
+            if (browserName === "chromium") {
+                // A wish for more contrast asks 7:1 of any colours: here grey
+                // text at 5.9:1 on white, on a face that leaves black text
+                // only the shades between 5:1 and 7:1. Followed as it changes.
+                it("gives Text2 7:1 where more contrast is asked for", async () => {
+                    await page.setViewport(viewportOptions(browserName, VIEWPORTS[3]));
+                    await open(page);
+                    await page.evaluate(() => {
+                        Object.assign(document.getElementById("Text1").style, { color: "rgb(100, 100, 100)", backgroundColor: "white" });
+                        document.getElementById("Form1").style.background = "rgb(175, 175, 175)";
+                    });
+                    const ratio = async () => {
+                        const { Text2: output } = await page.evaluate(coloursOfControls);
+                        return contrast(output.text, output.background);
+                    };
+                    // puppeteer's emulateMediaFeatures does not take this feature; the protocol does.
+                    const session = await page.createCDPSession();
+                    try {
+                        for (const [value, wanted] of [["more", (r) => r >= 7], ["no-preference", (r) => r >= 5 && r < 7]]) {
+                            await session.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-contrast", value }] });
+                            await waitFor(async () => wanted(await ratio()), `Text2's contrast under prefers-contrast: ${value}`);
+                        }
+                    } finally {
+                        await session.send("Emulation.setEmulatedMedia", { features: [] });
+                        await session.detach();
+                    }
+                });
+            }
+
             it("is at the table's pixels where it fits", async () => {
                 for (const viewport of VIEWPORTS.filter((each) => !each.touch && fitsAsDrawn(each, browserName))) {
                     await page.setViewport(viewportOptions(browserName, viewport));
@@ -485,7 +537,7 @@ for (const browserName of BROWSERS) {
         before(async () => { browser = await launch(browserName, { dark: true }); });
         after(async () => { if (browser) { await close(browser); } });
 
-        it("is dark, its text at least 4.5:1, and Text2 unlike an input", async () => {
+        it("is dark, its text at least 4.5:1 (Text2's as in the light), and Text2 unlike an input and the face", async () => {
             const page = await browser.newPage();
             await darkScheme(page, true);
             for (const viewport of browserName === "chromium" ? [VIEWPORTS[3]] : VIEWPORTS) {
@@ -503,6 +555,10 @@ for (const browserName of BROWSERS) {
                 assert.ok(contrast(form, "rgb(0, 0, 0)") < contrast(form, "rgb(255, 255, 255)"), `the form is ${form}`);
                 assert.ok(contrast(colours.Text2.background, colours.Text1.background) >= 1.5,
                     `Text2 ${colours.Text2.background} next to Text1 ${colours.Text1.background}`);
+                assert.ok(contrast(colours.Text2.background, form) >= 1.5, `Text2 ${colours.Text2.background} on ${form}`);
+                const aim = contrast(colours.Text1.text, colours.Text1.background) >= 7 ? 7 : 5;
+                assert.ok(contrast(colours.Text2.text, colours.Text2.background) >= aim,
+                    `Text2: ${colours.Text2.text} on ${colours.Text2.background}, below ${aim}:1`);
                 if (browserName !== "chromium") {
                     const measured = await assertNothingCut(page, `${viewport.name} dark`);
                     figureLine(browserName, `${viewport.name} dark`, measured);

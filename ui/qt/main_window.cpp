@@ -364,14 +364,19 @@ void Form1::changeEvent(QEvent *event) {
 }
 
 // The table's colour where the palette's text reads on it, which the default
-// light palettes' black does; under a dark palette, a shade of it.
+// light palettes' black does; under a dark or high-contrast palette, a shade
+// of it. Text2 sits on the window's face, beside Text1. Qt's palette says
+// nothing of a wish for more contrast beyond its own colours.
 void Form1::ColourOutputBox() {
     const form::Control &output = form::ControlNamed(form::OutputBoxName);
     if (text2_ == nullptr || !output.Background) {
         return;
     }
-    const form::BoxColours colours = form::ReadableBox(
-        *output.Background, ToRgb(palette().color(QPalette::Text)), ToRgb(palette().color(QPalette::Base)));
+    const form::BoxColours colours =
+        form::ReadableBox(*output.Background, {.Text = ToRgb(palette().color(QPalette::Text)),
+                                               .Boxes = ToRgb(palette().color(QPalette::Base)),
+                                               .Face = ToRgb(palette().color(QPalette::Window)),
+                                               .HighContrast = false});
     QPalette boxPalette = text2_->palette();
     boxPalette.setColor(text2_->backgroundRole(), ToQColor(colours.Background));
     boxPalette.setColor(text2_->foregroundRole(), ToQColor(colours.Text));

@@ -1,5 +1,6 @@
 #include "ui/win32/main_window.h"
 
+#include "form/readable_colours.h"
 #include "ui/win32/resource.h"
 
 #include <commctrl.h>
@@ -76,6 +77,25 @@ bool HasFace(HDC dc, std::wstring_view face) {
     return found;
 }
 
+form::Rgb SystemColour(int index) {
+    const COLORREF colour = GetSysColor(index);
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+COLORREF ColourRef(form::Rgb colour) { return RGB(colour.Red, colour.Green, colour.Blue); }
+
+// What the system paints around a box: its text on the edit boxes' background,
+// on the window's face; and whether high contrast is on.
+form::Surroundings SystemSurroundings() {
+    HIGHCONTRASTW contrast{sizeof contrast, 0, nullptr};
+    const bool high = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) != 0 &&
+                      (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    return {.Text = SystemColour(COLOR_WINDOWTEXT),
+            .Boxes = SystemColour(COLOR_WINDOW),
+            .Face = SystemColour(COLOR_BTNFACE),
+            .HighContrast = high};
+}
+
 HFONT CreateControlFont(const std::wstring &face, UINT dpi) {
     LOGFONTW font{};
     font.lfHeight = -form::FontPixelSize(static_cast<int>(dpi));
@@ -110,12 +130,6 @@ Form1::Form1(HINSTANCE instance, Announcer &announcer) : instance_(instance), an
     windowClass.lpszClassName = ClassName;
     RegisterClassExW(&windowClass);
 
-    for (std::size_t i = 0; i < backgrounds_.size(); ++i) {
-        if (const auto colour = form::Form1Controls.at(i).Background) {
-            backgrounds_.at(i) = CreateSolidBrush(RGB(colour->Red, colour->Green, colour->Blue));
-        }
-    }
-
     // The window's size waits for its DPI, which it has once it exists.
     window_ = CreateWindowExW(0, ClassName, Wide(form::Form1Caption).c_str(), FormStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
@@ -147,6 +161,7 @@ Form1::Form1(HINSTANCE instance, Announcer &announcer) : instance_(instance), an
     face_ = ResolveControlFace(screen);
     ReleaseDC(window_, screen);
     Layout(GetDpiForWindow(window_));
+    ColourBoxes();
 }
 
 Form1::~Form1() {
@@ -193,6 +208,26 @@ void Form1::Layout(UINT dpi) {
         DeleteObject(previous);
     }
     SetIcons(dpi);
+}
+
+void Form1::ColourBoxes() {
+    const form::Surroundings system = SystemSurroundings();
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const auto background = form::Form1Controls.at(i).Background;
+        if (!background) {
+            continue;
+        }
+        const form::BoxColours colours = form::ReadableBox(*background, system);
+        if (backgrounds_.at(i) != nullptr && colours == boxColours_.at(i)) {
+            continue;
+        }
+        if (backgrounds_.at(i) != nullptr) {
+            DeleteObject(backgrounds_.at(i));
+        }
+        backgrounds_.at(i) = CreateSolidBrush(ColourRef(colours.Background));
+        boxColours_.at(i) = colours;
+        InvalidateRect(controls_.at(i), nullptr, TRUE);
+    }
 }
 
 void Form1::SetIcons(UINT dpi) {
@@ -258,19 +293,27 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return MAKELRESULT(FirstControlId + *button, DC_HASDEFID);
         }
         return 0;
-    case WM_CTLCOLOREDIT: {
-        // A box with a colour of its own in the table is painted in it.
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: { // an edit box that is read-only or disabled asks the latter
+        // A box with a colour of its own in the table is painted in it, or
+        // in the shade of it that reads under the system's colours.
         const auto *box = std::find(controls_.begin(), controls_.end(), reinterpret_cast<HWND>(lParam));
         if (box == controls_.end()) {
             break;
         }
         const auto index = static_cast<std::size_t>(box - controls_.begin());
-        if (const auto colour = form::Form1Controls.at(index).Background) {
-            SetBkColor(reinterpret_cast<HDC>(wParam), RGB(colour->Red, colour->Green, colour->Blue));
+        if (backgrounds_.at(index) != nullptr) {
+            auto *dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, ColourRef(boxColours_.at(index).Background));
+            SetTextColor(dc, ColourRef(boxColours_.at(index).Text));
             return reinterpret_cast<LRESULT>(backgrounds_.at(index));
         }
         break;
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: // high contrast turned on or off among them
+        ColourBoxes();
+        break;
     case WM_ACTIVATE:
         // As a dialog does: the focus leaves with the window and comes back
         // to the same control.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "form/form1.h"
+#include "form/readable_colours.h"
 #include "form/session.h"
 
 #include <windows.h>
@@ -86,6 +87,9 @@ private:
 
     // Places and sizes the window and every control for dpi dots per inch.
     void Layout(UINT dpi);
+    // Chooses the colours of the boxes that the table colours, for the
+    // system's current colours, and repaints those that change.
+    void ColourBoxes();
     // Gives the window its small and big icons in the sizes for dpi.
     void SetIcons(UINT dpi);
     // Hands a click on the control at index to the session and does what it
@@ -105,8 +109,9 @@ private:
     HWND lastFocus_ = nullptr;                                // given back when the window is activated again
     std::wstring face_;
     HFONT font_ = nullptr;
-    std::array<HBRUSH, form::Form1Controls.size()> backgrounds_{}; // where the table gives a colour
-    std::array<HICON, 2> icons_{};                                 // small and big, as the window shows them
+    std::array<HBRUSH, form::Form1Controls.size()> backgrounds_{};          // where the table gives a colour
+    std::array<form::BoxColours, form::Form1Controls.size()> boxColours_{}; // painted with backgrounds_
+    std::array<HICON, 2> icons_{}; // small and big, as the window shows them
     bool comStarted_ = false;
     Announcer &announcer_;
     form::Session session_; // the program's one generator
