@@ -100,7 +100,7 @@ describe("textdice", () => {
 
     it("throws a TypeError that names a kind not in kinds, whatever the text", () => {
         for (const [kind, named] of [
-            ["3D6", "\"3D6\""],
+            ["0D6", "\"0D6\""], // no dice at all: never a kind, whatever kinds come later
             ["1d6", "\"1d6\""],
             [" 1D6", "\" 1D6\""],
             ["", "\"\""],

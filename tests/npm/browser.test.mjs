@@ -103,12 +103,13 @@ describe("the npm package in browsers", () => {
                     };
                     return {
                         short: [roll("abcd", "1D6"), seedOf("😀😀")],
-                        kind: thrown(() => roll("abcde", "3D6")),
+                        // 0D6, no dice at all, can never be a kind.
+                        kind: thrown(() => roll("abcde", "0D6")),
                         text: thrown(() => seedOf(12345)),
                     };
                 });
                 assert.deepEqual(outcome.short, [null, null]);
-                assert.match(outcome.kind, /^TypeError: .*kind must be one of "1D6", "2D6", "1D10", got "3D6"$/);
+                assert.match(outcome.kind, /^TypeError: .*kind must be one of "1D6", "2D6", "1D10", got "0D6"$/);
                 assert.match(outcome.text, /^TypeError: .*text must be a string, got number 12345$/);
                 assert.deepEqual(problems, [], "the page reported errors");
             });
