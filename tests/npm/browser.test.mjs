@@ -1,20 +1,20 @@
-// The installed npm package in Chromium and Firefox, imported by a page as a
+// The installed npm package in Chromium, Firefox and WebKit, imported by a page as a
 // plain ES module from a local server, under a policy that allows WebAssembly
 // but no eval and no request beyond the module's own files: every recorded
 // seed and kind, a text too short, and the TypeErrors, as in node.
 // TEXTDICE_PACKAGE names the installed package's folder; TEXTDICE_DATA
-// tests/data; TEXTDICE_BROWSERS may name fewer browsers than both.
+// tests/data; TEXTDICE_BROWSERS may name fewer browsers.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { basename, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { WAIT_MS, close, launch } from "../web/browsers.mjs";
+import { close, launch, waitFor } from "../web/browsers.mjs";
 import { recordedRolls, required } from "./recorded.mjs";
 
 const PACKAGE = required("TEXTDICE_PACKAGE");
 const DATA = required("TEXTDICE_DATA");
-const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
+const BROWSERS = (process.env.TEXTDICE_BROWSERS || "chromium firefox webkit").split(/\s+/).filter(Boolean);
 
 // The page: a script that imports the package and hands it to the test (and
 // an empty icon, so that the browser asks for none).
@@ -62,7 +62,8 @@ describe("the npm package in browsers", () => {
                 page.on("pageerror", (error) => problems.push(error.message));
                 page.on("console", (message) => problems.push(message.text()));
                 await page.goto(url);
-                await page.waitForFunction(() => window.textdice !== undefined, { timeout: WAIT_MS })
+                // Polled from node: WebKit's driver has no waitForFunction.
+                await waitFor(() => page.evaluate(() => window.textdice !== undefined), "the module to load")
                     .catch((error) => assert.fail(`the module did not load: ${problems.join("; ") || error.message}`));
             });
             after(async () => {
