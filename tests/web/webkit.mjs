@@ -58,7 +58,7 @@ function firstLine(child, stream, what, deadline) {
     });
 }
 
-// The private bus; returns its process and address. The process is in
+// The private bus; returns its address. The process is in
 // processes as soon as it starts, so that a failure later stops it.
 async function startBus(processes, deadline) {
     const bus = spawn("dbus-daemon", [`--config-file=${BUS_CONFIG}`, "--nofork", "--print-address=1"],
