@@ -20,10 +20,14 @@ BENCH_PACKAGES=(libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 
 # Packages that the tests need besides (the benchmarks are built with them): the
 # test frameworks, a virtual X server with a window manager and input tools,
-# the desktop entry's validator, the accessibility bus with a screen reader and
+# the desktop entry's validator, the accessibility bus and dconf with a screen reader and
 # Python's bindings to the bus, and a face with the characters beyond IPAGothic.
 TEST_PACKAGES=(libgtest-dev "${BENCH_PACKAGES[@]}" xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
-    desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi orca fonts-noto-cjk)
+    desktop-file-utils dbus-daemon at-spi2-core dconf-service python3-pyatspi orca fonts-noto-cjk)
+# A desktop's portals, which a D-Bus session can start: the tests' own buses
+# must start none, and so they are there to be tried.
+DESKTOP_PACKAGES=(xdg-desktop-portal xdg-desktop-portal-gtk)
+TEST_PACKAGES+=("${DESKTOP_PACKAGES[@]}")
 # Making the Debian packages (the icons' scaler, file for dpkg-shlibdeps) and
 # checking them: lintian, hardening-check, the metainfo validator, man, and the
 # three shells whose completions are tried.
@@ -39,10 +43,12 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
 
 # The web page's compiler (emscripten brings Node.js and the acorn parser that
 # its optimiser runs on), its icons' scaler and the hosted edition's zip; the browsers that its tests
-# drive (WebKitGTK's through its WebDriver, in a virtual X session), and
+# drive (WebKitGTK's through its WebDriver, in a virtual X session and a D-Bus
+# session of its own), and
 # Node.js, which runs them (the tests' npm packages come from npm).
 WEB_PACKAGES=(emscripten imagemagick zip)
-WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb openbox x11-utils nodejs)
+WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb openbox x11-utils nodejs dbus-daemon
+    "${DESKTOP_PACKAGES[@]}")
 
 # The sanitizer, fuzz and libc++ builds' compiler and libraries (GoogleTest from
 # source for libc++), and the static analysers.

@@ -667,7 +667,8 @@ TEST_F(RollerProgram, CommandLines) {
          "",
          {"", UsageError("unknown option '--bogus' (put -- before a text that begins with -)"), 2}},
         {"ROLL", "", {"", UsageError("missing KIND (1D6, 2D6 or 1D10)"), 2}},
-        {"ROLL 1D8 abcde", "", {"", UsageError("unknown kind '1D8' (use 1D6, 2D6 or 1D10)"), 2}},
+        // 0D6, no dice at all, can never be a kind, whatever kinds come later.
+        {"ROLL 0D6 abcde", "", {"", UsageError("unknown kind '0D6' (use 1D6, 2D6 or 1D10)"), 2}},
         {"ROLL '1D6 ' abcde", "", {"", UsageError("unknown kind '1D6 ' (use 1D6, 2D6 or 1D10)"), 2}},
         // Whatever could move the terminal about or turn the message around is escaped.
         {"ROLL $'\\e[31m\\xff' abcde",

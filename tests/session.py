@@ -3,15 +3,15 @@
 fixture) or by a benchmark.
 
   session.py start STATE [--window-manager] [--wine WINE]
-      Starts Xvfb on a display that it picks itself, openbox on it if asked,
-      and Wine in a fresh prefix with its server kept running, so that each
+      Starts Xvfb on a display that it picks itself, a D-Bus session from
+      which nothing can be started (no portal), openbox on it if asked, and Wine in a fresh prefix with its server kept running, so that each
       program starts in a fraction of a second; then returns, leaving them
       running. STATE (a folder) keeps what stop and run need.
   session.py stop STATE
       Stops what start started, and removes STATE.
   session.py run STATE COMMAND [ARGUMENT...]
-      Runs COMMAND with the session's environment (DISPLAY and
-      TEXTDICE_X_SESSION=1; WINEPREFIX... and TEXTDICE_WINE_SESSION=1 where
+      Runs COMMAND with the session's environment (DISPLAY,
+      DBUS_SESSION_BUS_ADDRESS and TEXTDICE_X_SESSION=1; WINEPREFIX... and TEXTDICE_WINE_SESSION=1 where
       Wine is started); where no session is started, with the caller's
       environment as it is.
 
@@ -38,6 +38,10 @@ HERE = Path(__file__).resolve().parent
 WINE_ENVIRONMENT = {"WINEDEBUG": "-all", "WINEARCH": "win64", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 # What a server takes to start on a machine whose cores are all busy.
 STARTUP_SECONDS = 60
+# The session's bus: without one, a program on the display would start a bus
+# of its own that outlives the session (or reach the desktop's), and either
+# could start a desktop's portals.
+BUS_CONFIG = HERE / "data" / "dbus-session.conf"
 
 
 class Failure(Exception):
@@ -90,6 +94,29 @@ def start_x(state, window_manager, pids):
     return environment
 
 
+def start_bus(state, pids):
+    """The session's D-Bus session; returns its address."""
+    address_file = state / "bus"
+    with open(address_file, "w", encoding="ascii") as address:
+        bus = subprocess.Popen(["dbus-daemon", f"--config-file={BUS_CONFIG}", "--nofork",
+                                f"--print-address={address.fileno()}"], pass_fds=[address.fileno()],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    pids.append(bus.pid)
+    if not within(STARTUP_SECONDS, lambda: address_file.read_text(encoding="ascii").endswith("\n")):
+        raise Failure("dbus-daemon did not start")
+    return address_file.read_text(encoding="ascii").strip()
+
+
+def running(pid):
+    """Whether the process is there and not yet a zombie."""
+    try:
+        stat = Path(f"/proc/{pid}/stat").read_text(encoding="ascii", errors="replace")
+    except OSError:
+        return False
+    return stat.rsplit(")", 1)[1].split()[0] != "Z"  # pid (comm) state ...: comm may hold ")"
+
+
 def wine_server(wine):
     """The server that belongs to the wine in use (Debian keeps wine64's beside it)."""
     for server in (Path(wine).parent / "wineserver64", Path(wine).parent / "wineserver"):
@@ -128,6 +155,7 @@ def start(state, window_manager, wine):
     pids = []
     try:
         environment = start_x(state, window_manager, pids)
+        environment["DBUS_SESSION_BUS_ADDRESS"] = start_bus(state, pids)
     finally:
         (state / "pids").write_text(" ".join(map(str, pids)), encoding="ascii")
     if wine:
@@ -146,11 +174,14 @@ def stop(state):
         if "TEXTDICE_WINE_SERVER" in environment:
             stop_wine(environment)
     pids_file = state / "pids"
-    for pid in (pids_file.read_text(encoding="ascii").split() if pids_file.exists() else []):
+    pids = [int(pid) for pid in (pids_file.read_text(encoding="ascii").split() if pids_file.exists() else [])]
+    for pid in pids:
         try:
-            os.kill(int(pid), signal.SIGTERM)
+            os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
+    # Gone before their folder goes.
+    within(10, lambda: not any(map(running, pids)))
     shutil.rmtree(state, ignore_errors=True)
 
 

@@ -22,6 +22,7 @@ the PATH.
 Usage: window_accessibility.py TEXTDICE TEXTDICE-ROLL
 """
 import contextlib
+import ctypes
 import os
 import pathlib
 import shlex
@@ -31,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.sax.saxutils
 
 import session
 
@@ -39,15 +41,40 @@ DEADLINE_SECONDS = 30
 # What Orca takes to start on a machine whose cores are all busy.
 ORCA_SECONDS = 60
 KINDS = ("1D6", "2D6", "1D10")  # the roll buttons' captions, textdice-roll's kinds
+PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
 
 
 class Failure(Exception):
     pass
 
 
-def private_bus(log):
+# The tests' session bus, from which nothing can be started (no portal), with
+# the accessibility bus added, and dconf, through which Orca tells it that a
+# screen reader runs.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <include>{tests_bus}</include>
+  <servicedir>{services}</servicedir>
+</busconfig>
+"""
+BUS_SERVICES = {"org.a11y.Bus.service": "at-spi2-core", "ca.desrt.dconf.service": "dconf-service"}
+
+
+def private_bus(work, log):
     """A D-Bus session of its own, which starts the accessibility bus when asked; returns the daemon."""
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+    data_dirs = (os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":")
+    services = work / "bus-services"
+    services.mkdir()
+    for name, package in BUS_SERVICES.items():
+        found = [path for path in (pathlib.Path(d) / "dbus-1" / "services" / name for d in data_dirs) if path.exists()]
+        if not found:
+            raise Failure(f"no D-Bus service {name}: scripts/test.sh installs {package}")
+        (services / name).symlink_to(found[0])
+    config = work / "bus.conf"
+    config.write_text(BUS_CONFIG.format(tests_bus=xml.sax.saxutils.escape(str(HERE / "data" / "dbus-session.conf")),
+                                        services=xml.sax.saxutils.escape(str(services))), encoding="utf-8")
+    daemon = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
     address = daemon.stdout.readline().strip()
     if not address:
@@ -177,16 +204,54 @@ def check(roller, texts, orca_log):
     return checks
 
 
+def children():
+    """The processes whose parent this one is."""
+    found = []
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            # pid (comm) state ppid ...: comm may hold blanks and parentheses.
+            fields = stat.read_text(encoding="ascii", errors="replace").rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == os.getpid():
+            found.append(int(stat.parent.name))
+    return found
+
+
+def stop_leftovers(seconds):
+    """Stops what the bus started (the accessibility bus, its registry), which
+    comes to this process as each parent ends, and waits for it all to end."""
+    deadline = time.monotonic() + seconds
+    signalled = set()
+    while True:
+        try:
+            while os.waitpid(-1, os.WNOHANG)[0]:
+                pass
+        except ChildProcessError:
+            return
+        late = time.monotonic() > deadline
+        for pid in children():
+            if late or pid not in signalled:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL if late else signal.SIGTERM)
+                signalled.add(pid)
+        time.sleep(0.05)
+
+
 @contextlib.contextmanager
 def screen_reader(work, textdice):
-    """The private bus, Orca on it and the window, for the block; stopped after it."""
+    """The private bus, Orca on it and the window, for the block; stopped after
+    it, with all that they started, before the scratch folder goes."""
     processes = []
+    # Orphans of what the bus starts come here, to be waited for.
+    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise Failure(f"prctl: {os.strerror(ctypes.get_errno())}")
     try:
         os.environ["QT_QPA_PLATFORM"] = "xcb"
         (work / "runtime").mkdir(mode=0o700)
         os.environ["XDG_RUNTIME_DIR"] = str(work / "runtime")
         with open(work / "bus.log", "w", encoding="utf-8") as bus_log:
-            processes.append(private_bus(bus_log))
+            processes.append(private_bus(work, bus_log))
         processes.append(start_orca(work))
         if not session.within(ORCA_SECONDS, lambda: orca_started(work / "orca.log")):
             raise Failure("Orca did not start")
@@ -204,6 +269,7 @@ def screen_reader(work, textdice):
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        stop_leftovers(10)
 
 
 def tail(path, what, lines=40):

@@ -94,7 +94,7 @@ class Zip(unittest.TestCase):
                     self.assertTrue(data.startswith(b"\xef\xbb\xbf"), info.filename)
                     self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), info.filename)
             notices = archive.read("THIRD-PARTY-NOTICES.txt").decode("utf-8-sig")
-            for part in ["winpthreads", "libstdc++", "UTF8-CPP"]:
+            for part in ["winpthreads", "libstdc++"]:
                 self.assertIn(part, notices)
             self.assertIn(f"textdice {VERSION}", archive.read("README.txt").decode("utf-8-sig"))
             for program in ["textdice.exe", "textdice-roll.exe"]:

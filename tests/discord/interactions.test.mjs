@@ -262,7 +262,7 @@ describe(`the Discord app on ${backend}`, () => {
     it("answers other commands, kinds and missing texts privately", async () => {
         const cases = [
             command({ kind: "1D6", text: "abcdefg" }, "roll"),
-            command({ kind: "1D20", text: "abcdefg" }),
+            command({ kind: "0D6", text: "abcdefg" }),
             command({ text: "abcdefg" }),
             command({ kind: "1D6" }),
             command({ kind: "1D6", text: 12345 }),

@@ -14,8 +14,8 @@ import { recordedRolls, required } from "./recorded.mjs";
 describe("textdice", () => {
     it("lists the three kinds, read-only", () => {
         assert.deepEqual(kinds, ["1D6", "2D6", "1D10"]);
-        assert.throws(() => kinds.push("1D20"), TypeError);
-        assert.throws(() => { kinds[0] = "1D20"; }, TypeError);
+        assert.throws(() => kinds.push("0D6"), TypeError);
+        assert.throws(() => { kinds[0] = "0D6"; }, TypeError);
         assert.deepEqual(kinds, ["1D6", "2D6", "1D10"]);
     });
 
@@ -130,7 +130,7 @@ describe("textdice", () => {
 
     it("throws a TypeError that names a kind not in kinds, whatever the text", () => {
         for (const [kind, named] of [
-            ["3D6", "\"3D6\""],
+            ["0D6", "\"0D6\""], // no dice at all: never a kind, whatever kinds come later
             ["1d6", "\"1d6\""],
             [" 1D6", "\" 1D6\""],
             ["", "\"\""],

@@ -21,8 +21,8 @@ console.log(seed);
 
 // @ts-expect-error: a text too short gives null
 console.log(roll("abcde", "2D6").line);
-// @ts-expect-error: no such kind
-roll("abcde", "3D6");
+// @ts-expect-error: no such kind (0D6, no dice at all, can never be one)
+roll("abcde", "0D6");
 // @ts-expect-error: a kind is written as the buttons write it
 roll("abcde", "1d6");
 // @ts-expect-error: a text is a string
@@ -35,7 +35,7 @@ kinds.push("1D6");
 roll("abcde", "1D6")?.results.sort();
 console.log([...(roll("abcde", "1D6")?.results ?? [])].sort((a, b) => a - b));
 // @ts-expect-error: a kind is one of the three
-const wrong: Kind = "1D20";
+const wrong: Kind = "0D6";
 console.log(wrong);
 
 // A kind typed by a person, in any case, checked before it is rolled.

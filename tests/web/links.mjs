@@ -26,8 +26,9 @@ const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.mi
 // above U+FFFF, markup, a text too short and none at all.
 const LINK_TEXTS = ["a&b=c#d", "100% + 1 = ?", "  two  spaces ", "ドラゴンの巣 3", "\u{20BB7}\u{20BB7}\u{20BB7}",
     "<b id=bold>abcde</b>", "abc", ""];
-// Fragments that name no roll: the page opens as usual.
-const NOT_ROLLS = ["", "#", "#kind=1D6", "#text=abcde", "#kind=3D6&text=abcde", "#kind=&text=abcde",
+// Fragments that name no roll: the page opens as usual. The unknown kind is
+// 0D6, no dice at all, which can never be a kind, whatever kinds come later.
+const NOT_ROLLS = ["", "#", "#kind=1D6", "#text=abcde", "#kind=0D6&text=abcde", "#kind=&text=abcde",
     "#kind=1D6&text=%E3%81", "#kind=1D6&text=100%", "#kind=1D6&text=%zzabcde", "#kind=1D6&text=%FF%FEabcde",
     "#kind=1D6&text=abcde&text=fghij", "#kind=1D6&kind=2D6&text=abcde", "#kind=1D6&text=abcde&more=1",
     "#abcde", "#kind%3D1D6%26text%3Dabcde"];

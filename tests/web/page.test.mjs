@@ -504,20 +504,22 @@ for (const browserName of BROWSERS) {
                 const messages = [];
                 // WebDriver reports no page events, and a second window of
                 // MiniBrowser's may not take the keyboard: WebKit's own page.
-                const fresh = browserName === "webkit" ? page : await browser.newPage();
-                fresh.on("console", (message) => messages.push(message.text()));
-                fresh.on("pageerror", (error) => messages.push(String(error)));
+                let fresh = page;
                 try {
+                    fresh = browserName === "webkit" ? page : await browser.newPage();
+                    fresh.on("console", (message) => messages.push(message.text()));
+                    fresh.on("pageerror", (error) => messages.push(String(error)));
                     await open(fresh, `http://127.0.0.1:${server.address().port}/${basename(PAGE)}`);
                     await typeInto(fresh, "Text1", "abcde");
                     assert.equal(await press(fresh, ROLL_BUTTONS[2], "mouse"), rollerLine(kindOf(ROLL_BUTTONS[2]), "abcde"));
                     assert.equal(await fresh.evaluate(() => performance.getEntriesByType("resource").length), 0);
                 } finally {
+                    // The server first: one left open keeps node running after the last test.
+                    server.closeAllConnections(); // a kept-alive connection would hold close() up
+                    await new Promise((resolve) => server.close(resolve));
                     if (fresh !== page) {
                         await fresh.close();
                     }
-                    server.closeAllConnections(); // a kept-alive connection would hold close() up
-                    await new Promise((resolve) => server.close(resolve));
                 }
                 // A browser may ask for /favicon.ico only when the page names no icon.
                 assert.deepEqual(requested, [`/${basename(PAGE)}`]);

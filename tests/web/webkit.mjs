@@ -5,10 +5,12 @@
 // the page, scripts before the page's own, emulated media) is left to the
 // other browsers.
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { once } from "node:events";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 const DRIVER = "/usr/bin/WebKitWebDriver";
 const BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -23,35 +25,65 @@ async function freePort() {
     return port;
 }
 
-// Xvfb on a display that it picks itself, with openbox, so that each window
-// takes the keyboard when WebDriver switches to it.
-async function startX(deadline) {
-    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-        { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-    const display = await new Promise((resolve, reject) => {
+// A D-Bus session from which nothing can be started (tests/data): a
+// desktop's bus, or one that GLib starts on the X server where there is none,
+// would start a portal that mounts a file system in the profile.
+const BUS_CONFIG = fileURLToPath(new URL("../data/dbus-session.conf", import.meta.url));
+
+// Stops a process that we started and waits for it to end (SIGKILL after the deadline).
+async function stop(child, deadline) {
+    if (child.exitCode !== null || child.signalCode !== null) {
+        return;
+    }
+    const ended = once(child, "exit");
+    child.kill();
+    const timer = setTimeout(() => child.kill("SIGKILL"), deadline);
+    await ended;
+    clearTimeout(timer);
+}
+
+// Reads a line that a child writes on the given stream, within the deadline.
+function firstLine(child, stream, what, deadline) {
+    return new Promise((resolve, reject) => {
         let text = "";
-        const timer = setTimeout(() => reject(new Error("Xvfb did not start")), deadline);
-        x.stdio[3].on("data", (chunk) => {
+        const timer = setTimeout(() => reject(new Error(`${what} did not start`)), deadline);
+        stream.on("data", (chunk) => {
             text += chunk;
             if (text.includes("\n")) {
                 clearTimeout(timer);
-                resolve(`:${text.trim()}`);
+                resolve(text.split("\n")[0].trim());
             }
         });
-        x.on("exit", () => reject(new Error("Xvfb ended")));
+        child.on("exit", () => reject(new Error(`${what} ended`)));
     });
+}
+
+// The private bus; returns its address. The process is in
+// processes as soon as it starts, so that a failure later stops it.
+async function startBus(processes, deadline) {
+    const bus = spawn("dbus-daemon", [`--config-file=${BUS_CONFIG}`, "--nofork", "--print-address=1"],
+        { stdio: ["ignore", "pipe", "ignore"] });
+    processes.push(bus);
+    return firstLine(bus, bus.stdout, "dbus-daemon", deadline);
+}
+
+// Xvfb on a display that it picks itself, with openbox, so that each window
+// takes the keyboard when WebDriver switches to it.
+async function startX(processes, deadline) {
+    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+    processes.push(x);
+    const display = `:${await firstLine(x, x.stdio[3], "Xvfb", deadline)}`;
     const env = { ...process.env, DISPLAY: display };
-    const manager = spawn("openbox", [], { stdio: "ignore", env });
+    processes.push(spawn("openbox", [], { stdio: "ignore", env }));
     const start = Date.now();
     while (!/window id/u.test(spawnSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env, encoding: "utf8" }).stdout)) {
         if (Date.now() - start > deadline) {
-            manager.kill();
-            x.kill();
             throw new Error("openbox did not start");
         }
         await new Promise((done) => setTimeout(done, 100));
     }
-    return { processes: [manager, x], display };
+    return display;
 }
 
 class WebDriver {
@@ -266,41 +298,54 @@ class Browser {
         return handles.map((handle) => this.pageOf(handle));
     }
 
+    // Ends the session, then stops the driver, the bus and the X server, the
+    // last started first, each waited for, so that the profile can go.
     async close() {
         await this.driver.call("DELETE", "").catch(() => {});
-        for (const process of this.processes) {
-            process.kill();
-        }
+        await stopAll(this.processes);
     }
 }
 
-// Starts Xvfb, WebKitWebDriver and a WebDriver session of MiniBrowser.
+async function stopAll(processes) {
+    for (const child of processes.toReversed()) {
+        await stop(child, 10000);
+    }
+}
+
+// Starts Xvfb, a D-Bus session, WebKitWebDriver and a WebDriver session of
+// MiniBrowser, with all that they write in a fresh profile.
 export async function launchWebKit(deadline) {
     const profile = mkdtempSync(join(tmpdir(), "textdice-webkit-"));
-    const { processes, display } = await startX(deadline);
-    const port = await freePort();
-    const driverProcess = spawn(DRIVER, [`--port=${port}`], { stdio: "ignore",
-        env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: profile, XDG_CACHE_HOME: profile } });
-    const base = `http://127.0.0.1:${port}`;
-    const start = Date.now();
-    for (;;) {
-        try {
-            if ((await (await fetch(`${base}/status`)).json()).value.ready) {
-                break;
+    const processes = [];
+    try {
+        const display = await startX(processes, deadline);
+        const bus = await startBus(processes, deadline);
+        const runtime = join(profile, "runtime");
+        mkdirSync(runtime, { mode: 0o700 });
+        const port = await freePort();
+        processes.push(spawn(DRIVER, [`--port=${port}`], { stdio: "ignore", env: { ...process.env, DISPLAY: display,
+            DBUS_SESSION_BUS_ADDRESS: bus, XDG_RUNTIME_DIR: runtime, XDG_DATA_HOME: profile, XDG_CACHE_HOME: profile } }));
+        const base = `http://127.0.0.1:${port}`;
+        const start = Date.now();
+        for (;;) {
+            try {
+                if ((await (await fetch(`${base}/status`)).json()).value.ready) {
+                    break;
+                }
+            } catch {
+                // not listening yet
             }
-        } catch {
-            // not listening yet
-        }
-        if (Date.now() - start > deadline) {
-            for (const child of [driverProcess, ...processes]) {
-                child.kill();
+            if (Date.now() - start > deadline) {
+                throw new Error("WebKitWebDriver did not start");
             }
-            rmSync(profile, { recursive: true, force: true });
-            throw new Error("WebKitWebDriver did not start");
+            await new Promise((done) => setTimeout(done, 100));
         }
-        await new Promise((done) => setTimeout(done, 100));
+        const { sessionId } = await new WebDriver(base).call("POST", "/session", { capabilities: { alwaysMatch: {
+            "webkitgtk:browserOptions": { binary: BROWSER, args: ["--automation"] } } } });
+        return new Browser(new WebDriver(`${base}/session/${sessionId}`), processes, profile);
+    } catch (error) {
+        await stopAll(processes);
+        rmSync(profile, { recursive: true, force: true });
+        throw error;
     }
-    const { sessionId } = await new WebDriver(base).call("POST", "/session", { capabilities: { alwaysMatch: {
-        "webkitgtk:browserOptions": { binary: BROWSER, args: ["--automation"] } } } });
-    return new Browser(new WebDriver(`${base}/session/${sessionId}`), [driverProcess, ...processes], profile);
 }
