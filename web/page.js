@@ -122,17 +122,44 @@
     // characters of address, which chats and browsers take whole, and cheap
     // to write on every click (an address of a megabyte takes seconds).
     const LinkedUnits = 1000;
+    // A lone surrogate: URLSearchParams would write U+FFFD in its place, a
+    // link to another roll. (With "u", a pair is one character, outside the range.)
+    const LoneSurrogate = /[\uD800-\uDFFF]/u;
     const pageAddress = () => location.pathname + location.search;
 
-    // The address names the roll shown, with no history entry for each; after
-    // a text too long for a link, the page's own address.
-    function showLink(kind, text) {
-        history.replaceState(history.state, "", text.length <= LinkedUnits ? linkOf(kind, text) : pageAddress());
+    // Why a roll can have no link, as the page says it; null where it can.
+    function noLinkReason(text) {
+        if (text.length > LinkedUnits) {
+            return "テキストが 1,000 文字を超えるため、この結果のリンクは作れません。アドレスはこのページのものです。";
+        }
+        if (LoneSurrogate.test(text)) {
+            return "テキストに壊れた文字（対のないサロゲート）があるため、この結果のリンクは作れません。アドレスはこのページのものです。";
+        }
+        return null;
+    }
+
+    // The roll shown: its text, kind, answer, link (null where none can be
+    // made) and why not. The address always names it, or the page itself
+    // when nothing is shown, with no history entry for each.
+    let lastRoll = null;
+    const shownAddress = () => lastRoll?.link ?? pageAddress();
+    const showAddress = () => history.replaceState(history.state, "", shownAddress());
+    // Each reason is said once in the live region, after the answer.
+    const said = new Set();
+
+    function recordRoll(kind, text, answer) {
+        const reason = noLinkReason(text);
+        lastRoll = { text, kind, output: answer, link: reason ? null : linkOf(kind, text), reason };
+        showAddress();
+        if (reason && !said.has(reason)) {
+            said.add(reason);
+            announce.textContent = `${announce.textContent} ${reason}`;
+        }
+        document.dispatchEvent(new CustomEvent("textdice-roll", { detail: lastRoll }));
     }
 
     // On paper: the title, then the text and the kind with its answer (or
     // what the boxes hold, before any roll).
-    let lastRoll = null;
     window.addEventListener("beforeprint", () => {
         const lines = lastRoll ? [lastRoll.text, `${lastRoll.kind}:${lastRoll.output}`] : [input.value, output.value];
         printout.replaceChildren(...lines.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
@@ -195,17 +222,18 @@
 
     // The program as it starts: empty boxes, the focus on the first button,
     // nothing rolled.
-    restart.addEventListener("click", () => {
+    function startAgain() {
         ended.hidden = true;
         disable(false);
         input.value = "";
         output.value = "";
         announce.textContent = "";
         lastRoll = null;
-        history.replaceState(history.state, "", pageAddress());
+        showAddress();
         form.querySelector("[autofocus]").focus();
         layOut();
-    });
+    }
+    restart.addEventListener("click", startAgain);
 
     // A click on a button with Text1's text at that moment.
     function click(button, value) {
@@ -222,8 +250,7 @@
             announce.textContent = text(engine._textdice_announcement(page),
                                         engine._textdice_announcement_length(page));
             if (button.dataset.kind) {
-                lastRoll = { text: value, kind: button.dataset.kind, output: output.value };
-                showLink(button.dataset.kind, value);
+                recordRoll(button.dataset.kind, value, output.value);
             }
             showAnswer();
         }
@@ -260,15 +287,21 @@
     });
 
     // A link opened, at load or in the open page: its text in Text1 and the
-    // answer of its kind as that button's click gives it. Anything else in
-    // the fragment is left alone.
+    // answer of its kind as that button's click gives it; on an ended page,
+    // the program starts again first. Any other fragment is taken back to the
+    // address of what the boxes show.
     function openLink() {
         const roll = rollOf(location.hash.slice(1));
-        if (roll && ended.hidden) {
-            input.value = roll.text;
-            const value = input.value; // as the box holds it: one line
-            whenReady(() => click(roll.button, value));
+        if (!roll) {
+            showAddress();
+            return;
         }
+        if (!ended.hidden) {
+            startAgain();
+        }
+        input.value = roll.text;
+        const value = input.value; // as the box holds it: one line
+        whenReady(() => click(roll.button, value));
     }
     window.addEventListener("hashchange", openLink);
     openLink();
