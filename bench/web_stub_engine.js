@@ -10,6 +10,7 @@ var TextdiceEngine = () => {
         _textdice_output_length: () => 0,
         _textdice_announcement: () => 0,
         _textdice_announcement_length: () => 0,
+        _textdice_seed: () => 1000,
     };
     engine.ready = Promise.resolve(engine);
     return engine;

@@ -143,13 +143,22 @@
     // when nothing is shown, with no history entry for each.
     let lastRoll = null;
     const shownAddress = () => lastRoll?.link ?? pageAddress();
-    const showAddress = () => history.replaceState(history.state, "", shownAddress());
+    // A browser may refuse addresses written too often (Firefox: 200 in 10
+    // seconds); the roll stands, and the next one writes it again.
+    function showAddress() {
+        try {
+            history.replaceState(history.state, "", shownAddress());
+        } catch {
+            // the address lags behind until the next roll
+        }
+    }
     // Each reason is said once in the live region, after the answer.
     const said = new Set();
 
-    function recordRoll(kind, text, answer) {
+    // Each roll is also told to the page's log ("textdice-roll"), with its seed.
+    function recordRoll(kind, text, answer, seed) {
         const reason = noLinkReason(text);
-        lastRoll = { text, kind, output: answer, link: reason ? null : linkOf(kind, text), reason };
+        lastRoll = { text, kind, seed, output: answer, link: reason ? null : linkOf(kind, text), reason };
         showAddress();
         if (reason && !said.has(reason)) {
             said.add(reason);
@@ -194,12 +203,32 @@
     // A JavaScript string is UTF-16 already: its code units go over one by
     // one, a character above U+FFFF as two. A long text gives only the units
     // that decide its seed, which still make it long enough.
-    function setInput(value) {
+    function setInput(value, session = page) {
         const units = value.length < seedUnits ? value : value.slice(0, seedUnits);
-        const at = engine._textdice_input(page, units.length) / 2;
+        const at = engine._textdice_input(session, units.length) / 2;
         for (let i = 0; i < units.length; ++i) {
             engine.HEAPU16[at + i] = units.charCodeAt(i);
         }
+    }
+
+    // A session's input's seed, null for a text too short to roll.
+    const NoSeed = 1000;
+    function seedOf(session) {
+        const seed = engine._textdice_seed(session);
+        return seed === NoSeed ? null : seed;
+    }
+
+    // For the log's check: what a text gives for a kind, {seed, output}, from
+    // a session of its own (the form's is left alone).
+    function checker() {
+        const session = engine._textdice_new();
+        const controlOf = new Map(Array.from(kinds, ([kind, button]) => [kind, Number(button.dataset.control)]));
+        return (kind, value) => {
+            setInput(value, session);
+            const seed = seedOf(session);
+            engine._textdice_click(session, controlOf.get(kind));
+            return { seed, output: text(engine._textdice_output(session), engine._textdice_output_length(session)) };
+        };
     }
 
     function disable(disabled) {
@@ -250,7 +279,7 @@
             announce.textContent = text(engine._textdice_announcement(page),
                                         engine._textdice_announcement_length(page));
             if (button.dataset.kind) {
-                recordRoll(button.dataset.kind, value, output.value);
+                recordRoll(button.dataset.kind, value, output.value, seedOf(page));
             }
             showAnswer();
         }
@@ -311,6 +340,7 @@
     new Promise((resolve) => { resolve(TextdiceEngine().ready); }).then((module) => {
         engine = module;
         page = engine._textdice_new();
+        document.dispatchEvent(new CustomEvent("textdice-ready", { detail: { roll: checker() } }));
         for (const task of waiting.splice(0)) {
             task();
         }

@@ -341,6 +341,12 @@ export function describeLinksAndFaults(browserName) {
                     buttons: Array.from(document.querySelectorAll("button"), (element) => element.getBoundingClientRect().width),
                     colours: Array.from(document.querySelectorAll("h1, #Printout p"), (element) => getComputedStyle(element).color),
                     background: getComputedStyle(document.body).backgroundColor,
+                    // The log, with this roll's entry, after the roll.
+                    log: (() => {
+                        const roll = document.getElementById("Printout").getBoundingClientRect();
+                        const log = document.getElementById("LogList").getBoundingClientRect();
+                        return log.height > 0 && log.top >= roll.bottom;
+                    })(),
                 }));
                 await page.emulateMediaType(null);
                 await darkScheme(page, false);
@@ -350,6 +356,7 @@ export function describeLinksAndFaults(browserName) {
                     assert.ok(contrast(colour, "rgb(255, 255, 255)") >= 7, `${colour} on paper`);
                 }
                 assert.equal(printed.background, "rgb(255, 255, 255)");
+                assert.ok(printed.log, "the log is printed after the roll");
             });
 
             it("measures the page at a 4x CPU throttle (figures)", async () => {
