@@ -28,7 +28,7 @@ try {
     const page = await browser.newPage();
     const ready = async () => {
         await page.goto("about:blank");
-        await page.goto(url);
+        await page.goto(url, { timeout: 300000 });
         return waitFor(() => page.evaluate(() => {
             const marks = performance.getEntriesByName("textdice-ready");
             return marks.length > 0 && marks[0].startTime;
@@ -44,18 +44,20 @@ try {
         empty.push(await ready());
     }
 
-    // 10,000 rolls through the buttons' handler, unthrottled, the address
-    // left alone (the browser slows a page that writes it so often).
+    // 10,000 rolls as the form's script reports them to the log (clicks
+    // would also write the address each time, which the browser slows),
+    // unthrottled.
     await session.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-    await page.evaluate((kindCount) => {
-        history.replaceState = () => {};
-        const input = document.getElementById("Text1");
-        const buttons = Array.from(document.querySelectorAll("#Form1 button[data-kind]"));
+    await page.evaluate((kindNames) => {
         for (let i = 0; i < 10000; ++i) {
-            input.value = `ロール ${i} ドラゴン`;
-            buttons[i % kindCount].click();
+            const text = `ロール ${i} ドラゴンの巣`;
+            const kind = kindNames[i % kindNames.length];
+            const output = Array.from({ length: 20 }, (_, k) => ` ${1 + ((i + k) % 6)}`).join(",");
+            document.dispatchEvent(new CustomEvent("textdice-roll", { detail: { text, kind, seed: i % 991 - 495,
+                output, link: `#${new URLSearchParams({ kind, text })}`, reason: null } }));
         }
-    }, kinds.length);
+    }, kinds);
+    await page.goto("about:blank", { timeout: 300000 });
     await session.send("Emulation.setCPUThrottlingRate", { rate: 4 });
     const full = [];
     for (let run = 0; run < runs; ++run) {
