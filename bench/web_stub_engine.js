@@ -12,6 +12,7 @@ var TextdiceEngine = () => {
         _textdice_announcement_length: () => 0,
         _textdice_output_background: () => 0xc0c0c0, // the table's silver
         _textdice_output_text: () => 0,
+        _textdice_seed: () => 1000,
     };
     engine.ready = Promise.resolve(engine);
     return engine;

@@ -122,17 +122,53 @@
     // characters of address, which chats and browsers take whole, and cheap
     // to write on every click (an address of a megabyte takes seconds).
     const LinkedUnits = 1000;
+    // A lone surrogate: URLSearchParams would write U+FFFD in its place, a
+    // link to another roll. (With "u", a pair is one character, outside the range.)
+    const LoneSurrogate = /[\uD800-\uDFFF]/u;
     const pageAddress = () => location.pathname + location.search;
 
-    // The address names the roll shown, with no history entry for each; after
-    // a text too long for a link, the page's own address.
-    function showLink(kind, text) {
-        history.replaceState(history.state, "", text.length <= LinkedUnits ? linkOf(kind, text) : pageAddress());
+    // Why a roll can have no link, as the page says it; null where it can.
+    function noLinkReason(text) {
+        if (text.length > LinkedUnits) {
+            return "テキストが 1,000 文字を超えるため、この結果のリンクは作れません。アドレスはこのページのものです。";
+        }
+        if (LoneSurrogate.test(text)) {
+            return "テキストに壊れた文字（対のないサロゲート）があるため、この結果のリンクは作れません。アドレスはこのページのものです。";
+        }
+        return null;
+    }
+
+    // The roll shown: its text, kind, answer, link (null where none can be
+    // made) and why not. The address always names it, or the page itself
+    // when nothing is shown, with no history entry for each.
+    let lastRoll = null;
+    const shownAddress = () => lastRoll?.link ?? pageAddress();
+    // A browser may refuse addresses written too often (Firefox: 200 in 10
+    // seconds); the roll stands, and the next one writes it again.
+    function showAddress() {
+        try {
+            history.replaceState(history.state, "", shownAddress());
+        } catch {
+            // the address lags behind until the next roll
+        }
+    }
+    // Each reason is said once in the live region, after the answer.
+    const said = new Set();
+
+    // Each roll is also told to the page's log ("textdice-roll"), with its seed.
+    function recordRoll(kind, text, answer, seed) {
+        const reason = noLinkReason(text);
+        lastRoll = { text, kind, seed, output: answer, link: reason ? null : linkOf(kind, text), reason };
+        showAddress();
+        if (reason && !said.has(reason)) {
+            said.add(reason);
+            announce.textContent = `${announce.textContent} ${reason}`;
+        }
+        document.dispatchEvent(new CustomEvent("textdice-roll", { detail: lastRoll }));
     }
 
     // On paper: the title, then the text and the kind with its answer (or
     // what the boxes hold, before any roll).
-    let lastRoll = null;
     window.addEventListener("beforeprint", () => {
         const lines = lastRoll ? [lastRoll.text, `${lastRoll.kind}:${lastRoll.output}`] : [input.value, output.value];
         printout.replaceChildren(...lines.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
@@ -167,12 +203,32 @@
     // A JavaScript string is UTF-16 already: its code units go over one by
     // one, a character above U+FFFF as two. A long text gives only the units
     // that decide its seed, which still make it long enough.
-    function setInput(value) {
+    function setInput(value, session = page) {
         const units = value.length < seedUnits ? value : value.slice(0, seedUnits);
-        const at = engine._textdice_input(page, units.length) / 2;
+        const at = engine._textdice_input(session, units.length) / 2;
         for (let i = 0; i < units.length; ++i) {
             engine.HEAPU16[at + i] = units.charCodeAt(i);
         }
+    }
+
+    // A session's input's seed, null for a text too short to roll.
+    const NoSeed = 1000;
+    function seedOf(session) {
+        const seed = engine._textdice_seed(session);
+        return seed === NoSeed ? null : seed;
+    }
+
+    // For the log's check: what a text gives for a kind, {seed, output}, from
+    // a session of its own (the form's is left alone).
+    function checker() {
+        const session = engine._textdice_new();
+        const controlOf = new Map(Array.from(kinds, ([kind, button]) => [kind, Number(button.dataset.control)]));
+        return (kind, value) => {
+            setInput(value, session);
+            const seed = seedOf(session);
+            engine._textdice_click(session, controlOf.get(kind));
+            return { seed, output: text(engine._textdice_output(session), engine._textdice_output_length(session)) };
+        };
     }
 
     function disable(disabled) {
@@ -195,17 +251,18 @@
 
     // The program as it starts: empty boxes, the focus on the first button,
     // nothing rolled.
-    restart.addEventListener("click", () => {
+    function startAgain() {
         ended.hidden = true;
         disable(false);
         input.value = "";
         output.value = "";
         announce.textContent = "";
         lastRoll = null;
-        history.replaceState(history.state, "", pageAddress());
+        showAddress();
         form.querySelector("[autofocus]").focus();
         layOut();
-    });
+    }
+    restart.addEventListener("click", startAgain);
 
     // A click on a button with Text1's text at that moment.
     function click(button, value) {
@@ -222,8 +279,7 @@
             announce.textContent = text(engine._textdice_announcement(page),
                                         engine._textdice_announcement_length(page));
             if (button.dataset.kind) {
-                lastRoll = { text: value, kind: button.dataset.kind, output: output.value };
-                showLink(button.dataset.kind, value);
+                recordRoll(button.dataset.kind, value, output.value, seedOf(page));
             }
             showAnswer();
         }
@@ -260,15 +316,21 @@
     });
 
     // A link opened, at load or in the open page: its text in Text1 and the
-    // answer of its kind as that button's click gives it. Anything else in
-    // the fragment is left alone.
+    // answer of its kind as that button's click gives it; on an ended page,
+    // the program starts again first. Any other fragment is taken back to the
+    // address of what the boxes show.
     function openLink() {
         const roll = rollOf(location.hash.slice(1));
-        if (roll && ended.hidden) {
-            input.value = roll.text;
-            const value = input.value; // as the box holds it: one line
-            whenReady(() => click(roll.button, value));
+        if (!roll) {
+            showAddress();
+            return;
         }
+        if (!ended.hidden) {
+            startAgain();
+        }
+        input.value = roll.text;
+        const value = input.value; // as the box holds it: one line
+        whenReady(() => click(roll.button, value));
     }
     window.addEventListener("hashchange", openLink);
     openLink();
@@ -327,6 +389,7 @@
         engine = module;
         page = engine._textdice_new();
         colourOutput();
+        document.dispatchEvent(new CustomEvent("textdice-ready", { detail: { roll: checker() } }));
         for (const task of waiting.splice(0)) {
             task();
         }

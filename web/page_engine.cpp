@@ -6,6 +6,7 @@
 // by the table's index; the page only carries out the answer. Plain C
 // functions, exported by name at link time, so that the page needs no binding
 // library.
+#include "engine/text_seed.h"
 #include "form/form1.h"
 #include "form/readable_colours.h"
 #include "form/session.h"
@@ -48,6 +49,9 @@ form::BoxColours OutputColours(std::uint32_t text, std::uint32_t boxes, std::uin
                               .Face = FromPacked(face),
                               .HighContrast = highContrast != 0});
 }
+
+// What textdice_seed answers for a text too short to roll: outside every seed.
+constexpr int NoSeed = 1000;
 
 } // namespace
 
@@ -103,5 +107,12 @@ const char16_t *textdice_output(const PageEngine *engine) { return engine->Outpu
 std::size_t textdice_output_length(const PageEngine *engine) { return engine->Output.size(); }
 const char16_t *textdice_announcement(const PageEngine *engine) { return engine->Announcement.data(); }
 std::size_t textdice_announcement_length(const PageEngine *engine) { return engine->Announcement.size(); }
+
+// The seed of the input, as the roller's JSON gives it, or NoSeed for a
+// text too short to roll.
+int textdice_seed(const PageEngine *engine) {
+    const auto seed = textdice::SeedFromText(engine->Input);
+    return seed ? *seed : NoSeed;
+}
 
 } // extern "C"

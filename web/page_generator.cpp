@@ -3,11 +3,13 @@
 // same window as the desktop programs from the same numbers; the page's
 // template, its script, the compiled engine and the icons (as data: URLs) are
 // read from files and inlined, so that the page is one self-contained file.
-// Given a SITE folder and the hosted edition's script, it also writes the
-// edition for hosting there: the same page as index.html, which may load its
-// manifest and service worker from its folder, and the manifest.
+// Given a SITE folder, the hosted edition's script and its service worker's
+// template, it also writes the edition for hosting there: the same page as
+// index.html, which may load its manifest and service worker from its
+// folder, the manifest and the service worker, the last two naming the
+// release by a hash of what it serves.
 // Usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_PNG
-//        TOUCH_ICON_PNG VERSION OUTPUT [SITE_SCRIPT SITE]
+//        TOUCH_ICON_PNG VERSION OUTPUT [SITE_SCRIPT WORKER_TEMPLATE SITE]
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 #include "form/form1.h"
@@ -336,8 +338,10 @@ std::string ImageUrl(const char *path) {
     return url;
 }
 
-// The hosted edition's manifest: the window's name, the page's language, and
-// the home screen icons that the build leaves beside it.
+// The hosted edition's manifest: the window's name, the page's language, its
+// light scheme's colours (the page's theme colour; the form table leaves the
+// window's face to the system), and the home screen icons that the build
+// leaves beside it, one with room around the picture for a launcher's mask.
 std::string Manifest() {
     std::string manifest = R"({
   "name": "@NAME@",
@@ -347,9 +351,12 @@ std::string Manifest() {
   "start_url": "./",
   "scope": "./",
   "display": "standalone",
+  "theme_color": "#ffffff",
+  "background_color": "#ffffff",
   "icons": [
     { "src": "icon-192.png", "sizes": "192x192", "type": "image/png" },
-    { "src": "icon-512.png", "sizes": "512x512", "type": "image/png" }
+    { "src": "icon-512.png", "sizes": "512x512", "type": "image/png" },
+    { "src": "icon-maskable.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable" }
   ]
 }
 )";
@@ -378,24 +385,51 @@ std::string Page(char **argv, const std::string &policy, const std::string &host
     return "\xEF\xBB\xBF" + page;
 }
 
+// A release's name: its version and a hash (64-bit FNV-1a) of what it
+// serves. A host may answer an unchanged time and size with "not modified"
+// whatever the bytes; a name that changes with the bytes lets the page ask
+// for the new service worker by an address of its own.
+std::string ReleaseName(std::string_view version, const std::string &contents) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : contents) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    constexpr std::string_view Hex = "0123456789abcdef";
+    std::string name(version);
+    name += '-';
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name += Hex[hash >> static_cast<unsigned>(shift) & 0xFU];
+    }
+    return name;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 8 && argc != 10) {
+    if (argc != 8 && argc != 11) {
         std::cerr
             << "usage: textdice_html_generator TEMPLATE PAGE_SCRIPT ENGINE_SCRIPT ICON_PNG TOUCH_ICON_PNG "
-               "VERSION OUTPUT [SITE_SCRIPT SITE]\n";
+               "VERSION OUTPUT [SITE_SCRIPT WORKER_TEMPLATE SITE]\n";
         return 2;
     }
     try {
         WriteFile(argv[7], Page(argv, "", ""));
-        if (argc == 10) {
-            const std::string site = argv[9];
-            WriteFile(site + "/index.html",
-                      Page(argv, " 'self'; manifest-src 'self'; worker-src 'self'",
-                           "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<script>\n" +
-                               InlineScript(argv[8]) + "</script>\n"));
-            WriteFile(site + "/manifest.webmanifest", Manifest());
+        if (argc == 11) {
+            const std::string site = argv[10];
+            constexpr std::string_view Release = "@RELEASE@";
+            std::string index =
+                Page(argv, " 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'",
+                     "<meta name=\"textdice-release\" content=\"@RELEASE@\">\n"
+                     "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<script>\n" +
+                         InlineScript(argv[8]) + "</script>\n");
+            const std::string manifest = Manifest();
+            std::string worker = ReadFile(argv[9]);
+            const std::string release = ReleaseName(argv[6], index + manifest + worker);
+            Replace(index, Release, release);
+            Replace(worker, Release, release);
+            WriteFile(site + "/index.html", index);
+            WriteFile(site + "/manifest.webmanifest", manifest);
+            WriteFile(site + "/sw.js", worker);
         }
     } catch (const std::exception &error) {
         std::cerr << "textdice_html_generator: " << error.what() << '\n';

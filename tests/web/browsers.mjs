@@ -61,7 +61,9 @@ export async function launch(name, { dark = false, minimumFontSize = 0, defaultF
 
 export async function close(browser) {
     await browser.close();
-    rmSync(browser.textdice.profile, { recursive: true, force: true });
+    // A closed Firefox's last processes may still write into its profile
+    // (its storage, which the page's log uses): removal is retried a while.
+    rmSync(browser.textdice.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
 }
 
 // Asks a Chromium page for the dark scheme (Firefox's browser has it from its

@@ -196,9 +196,10 @@ function xpmPixels() {
 }
 
 // The first pixels ([x, y]) where RGBA data of side × side is not the
-// desktop icon's picture, each of its pixels a square drawn side / 32 wide.
-export function iconMismatches(data, side) {
-    const expected = xpmPixels();
+// desktop icon's picture, each of its pixels a square drawn side / 32 wide;
+// its transparent pixels drawn as `transparent` (RGBA) where given.
+export function iconMismatches(data, side, transparent = null) {
+    const expected = xpmPixels().map((row) => row.map((pixel) => (transparent && pixel[3] === 0 ? transparent : pixel)));
     const scale = side / expected.length;
     const mismatched = [];
     for (let y = 0; y < side; ++y) {

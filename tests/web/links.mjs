@@ -113,7 +113,7 @@ export function describeLinksAndFaults(browserName) {
             for (const fragment of NOT_ROLLS) {
                 const errors = await load(page, fragment);
                 const shown = await boxes(page);
-                assert.deepEqual([shown.Text1, shown.Text2, shown.focus], ["", "", FOCUSABLE[0]], fragment);
+                assert.deepEqual([shown.Text1, shown.Text2, shown.focus, shown.hash], ["", "", FOCUSABLE[0], ""], fragment);
                 assert.equal(await page.evaluate(() => document.getElementById("Announce").textContent), "", fragment);
                 assert.deepEqual(errors, [], fragment);
             }
@@ -147,15 +147,58 @@ export function describeLinksAndFaults(browserName) {
                 assert.equal(await active(page), ROLL_BUTTONS[2]);
             }
             const before = await boxes(page);
+            assert.equal(before.hash, linkOf("1D6", "abc"));
+            // The boxes stay, and the address is put back to their roll's.
             for (const fragment of NOT_ROLLS.filter(Boolean)) {
                 // Read once the page's own listener, added first, has run.
                 const after = await page.evaluate((next) => new Promise((resolve) => {
-                    window.addEventListener("hashchange", () => resolve([
-                        document.getElementById("Text1").value, document.getElementById("Text2").value]), { once: true });
+                    window.addEventListener("hashchange", () => resolve([document.getElementById("Text1").value,
+                        document.getElementById("Text2").value, location.hash]), { once: true });
                     location.hash = next;
                 }), fragment);
-                assert.deepEqual(after, [before.Text1, before.Text2], fragment);
+                assert.deepEqual(after, [before.Text1, before.Text2, before.hash], fragment);
             }
+        });
+
+        it("opens a link on an ended page: it starts again and shows the link's roll", async () => {
+            await load(page, linkOf("2D6", "abcde"));
+            await tap(page, END_BUTTON);
+            await waitFor(() => page.$eval("#Ended", (element) => !element.hidden), "the ended note");
+            const [kind, text] = ["1D10", "ドラゴンの巣 3"];
+            await page.evaluate((fragment) => { location.hash = fragment; }, linkOf(kind, text));
+            await waitFor(async () => (await value(page, "Text2")) === rollerLine(kind, text), "the link's roll");
+            assert.deepEqual([await value(page, "Text1"), await page.evaluate(() => location.hash),
+                await page.$eval("#Ended", (element) => element.hidden),
+                await page.$$eval("#Form1 button", (elements) => elements.some((element) => element.disabled))],
+            [text, linkOf(kind, text), true, false]);
+            await typeInto(page, "Text1", "abcde");
+            assert.equal(await press(page, ROLL_BUTTONS[0], "mouse"), rollerLine(KINDS[0], "abcde"));
+        });
+
+        it("writes no link that would open another roll, and says why once", async () => {
+            // A lone surrogate (URLSearchParams would write U+FFFD) and a text
+            // longer than a link carries; each is said once, after the answer.
+            const cases = [["ab\uD800cde", "ab\uDC00\uD800xyz", /壊れた文字/u], ["巣".repeat(1001), "巣".repeat(2000), /1,000 文字/u]];
+            for (const [first, second, reason] of cases) {
+                await load(page, "");
+                await typeInto(page, "Text1", "abcde");
+                await press(page, ROLL_BUTTONS[0], "mouse");
+                for (const [number, text] of [first, second].entries()) {
+                    await page.$eval("#Text1", (element, typed) => { element.value = typed; }, text);
+                    await press(page, ROLL_BUTTONS[1], "mouse");
+                    const said = await page.$eval("#Announce", (element) => element.textContent);
+                    assert.equal(await page.evaluate(() => location.hash), "", JSON.stringify(text));
+                    assert.equal(reason.test(said), number === 0, `${JSON.stringify(text)}: ${said}`);
+                    // A fragment that is not a roll leaves the page's own address.
+                    await page.evaluate(() => { location.hash = "#abcde"; });
+                    await waitFor(async () => (await page.evaluate(() => location.hash)) === "", "the page's address");
+                }
+            }
+            // A pair is one character, and its link opens it.
+            await load(page, "");
+            await page.$eval("#Text1", (element) => { element.value = "\u{20BB7}abcd"; });
+            await press(page, ROLL_BUTTONS[1], "mouse");
+            assert.equal(await page.evaluate(() => location.hash), linkOf(KINDS[1], "\u{20BB7}abcd"));
         });
 
         it("answers a link and a click made before the engine is ready, in order", async (t) => {
@@ -299,6 +342,12 @@ export function describeLinksAndFaults(browserName) {
                     buttons: Array.from(document.querySelectorAll("button"), (element) => element.getBoundingClientRect().width),
                     colours: Array.from(document.querySelectorAll("h1, #Printout p"), (element) => getComputedStyle(element).color),
                     background: getComputedStyle(document.body).backgroundColor,
+                    // The log, with this roll's entry, after the roll.
+                    log: (() => {
+                        const roll = document.getElementById("Printout").getBoundingClientRect();
+                        const log = document.getElementById("LogList").getBoundingClientRect();
+                        return log.height > 0 && log.top >= roll.bottom;
+                    })(),
                 }));
                 await page.emulateMediaType(null);
                 await darkScheme(page, false);
@@ -308,6 +357,7 @@ export function describeLinksAndFaults(browserName) {
                     assert.ok(contrast(colour, "rgb(255, 255, 255)") >= 7, `${colour} on paper`);
                 }
                 assert.equal(printed.background, "rgb(255, 255, 255)");
+                assert.ok(printed.log, "the log is printed after the roll");
             });
 
             it("measures the page at a 4x CPU throttle (figures)", async () => {

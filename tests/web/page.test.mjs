@@ -20,6 +20,7 @@ import {
 } from "./harness.mjs";
 import { describeHosted } from "./hosted.mjs";
 import { describeLinksAndFaults } from "./links.mjs";
+import { describeLog } from "./log.mjs";
 import { coloursOfControls, contrast, measureForm } from "./measure.mjs";
 
 const kindOf = (button) => TABLE[button].click;
@@ -530,6 +531,7 @@ for (const browserName of BROWSERS) {
 
     describeLinksAndFaults(browserName);
     describeHosted(browserName);
+    describeLog(browserName);
 
     if (browserName === "webkit") {
         continue; // MiniBrowser takes no scheme or font settings over WebDriver
