@@ -339,6 +339,21 @@ def scenario(driver):
             driver.press_and_expect(driver.tab_and_press(button, key), driver.roller_line(kind, "abcde"),
                                     f"{key} on {button}")
 
+    # Text1 is one line: a text pasted with line breaks (Ctrl+V from the X
+    # clipboard) goes in without them, and rolls as the box shows it.
+    pasted, line = "ab\ncdefghij\r\nklm\r", "abcdefghijklm"
+    for _ in range(5):
+        driver.set_clipboard(pasted)
+        driver.click("Text1")
+        driver.keys("ctrl+a", "BackSpace", "ctrl+v")
+        if within(5, lambda: driver.box_holds("Text1", line)):
+            break
+    else:
+        raise Failure(f"pasted '{pasted!r}', Text1 holds '{driver.read_box('Text1')!r}'")
+    driver.passed()
+    button, kind = table.roll_buttons[0]
+    driver.press_and_expect(lambda: driver.click(button), driver.roller_line(kind, line), f"{kind} after the paste")
+
     # No button is a default: Enter in Text1 presses none. The letter typed
     # after the Enter keys shows that the window has handled them.
     driver.type_into("Text2", "-")
