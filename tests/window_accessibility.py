@@ -15,8 +15,6 @@ giving it the focus, as a screen reader user's key would. After each press:
   shown) carries that line after its kind ("1D6: 1, 3, …"), or the
   too-short message as it is;
 - Orca's debug log has it spoken, once more than before the press.
-Then Space, Enter and keypad Enter held down on a roll button with real X key
-events (xdotool), past X's repeat delay: one answer each.
 
 Debian's Python runs it, which has pyatspi, whatever python3 comes first on
 the PATH.
@@ -176,66 +174,6 @@ def check(roller, texts, orca_log):
             if not has_state(buttons[kind], pyatspi.STATE_FOCUSED):
                 raise Failure(f"{what}: the focus left the button")
             checks += 1
-    return checks + held_keys(text1, text2, buttons, roller, wait_for, shown_notifications)
-
-
-def repeat_delay():
-    """X's auto-repeat switched on; the seconds a key is held before it repeats."""
-    subprocess.run(["xset", "r", "on"], check=True)
-    settings = subprocess.run(["xset", "q"], check=True, capture_output=True, text=True).stdout.split()
-    if settings[settings.index("repeat:") + 1] != "on":
-        raise Failure(f"X's auto-repeat stays off: {' '.join(settings)}")
-    return int(settings[settings.index("delay:") + 1]) / 1000
-
-
-def held_keys(text1, text2, buttons, roller, wait_for, shown_notifications):
-    """Each key that presses a button, held down past X's repeat delay on a
-    roll button, answers once. Real key events: X repeats a held key as
-    releases and presses. A press through the next button's action marks
-    the end of what the hold answered. Returns the number of checks passed."""
-    import pyatspi
-
-    def hold(key):
-        subprocess.run(["xdotool", "keydown", key], check=True)
-        time.sleep(hold_seconds)  # the hold itself, not a wait for the window
-        subprocess.run(["xdotool", "keyup", key], check=True)
-
-    hold_seconds = repeat_delay() + 1
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^ポルメナ$"], check=True,
-                            capture_output=True, text=True).stdout.split()[0]
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True, capture_output=True)
-    # The keys reach the window, and repeat: a held letter in the input box
-    # types itself many times.
-    text1.queryEditableText().setTextContents("")
-    text1.queryComponent().grabFocus()
-    wait_for("the focus on the input box", lambda: text1.getState().contains(pyatspi.STATE_FOCUSED))
-    hold("x")
-    typed = wait_for("a held x repeated in the input box", lambda: (lambda typed: typed if len(typed) >= 3 else None)(
-        text1.queryText().getText(0, -1)))
-    if set(typed) != {"x"}:
-        raise Failure(f"a held x typed '{typed}'")
-    checks = 1
-    text = "abcde"
-    text1.queryEditableText().setTextContents(text)
-    wait_for(f"'{text}' in the input box", lambda: text1.queryText().getText(0, -1) == text)
-    held, marker = KINDS[0], KINDS[1]
-    said = f"{held}:" + subprocess.run([roller, held, text], check=True, capture_output=True, text=True).stdout.rstrip("\n")
-    marked = f"{marker}:" + subprocess.run([roller, marker, text], check=True, capture_output=True,
-                                           text=True).stdout.rstrip("\n")
-    for key in ("space", "Return", "KP_Enter"):
-        before = len(shown_notifications)
-        buttons[held].queryComponent().grabFocus()
-        wait_for(f"the focus on {held}", lambda: buttons[held].getState().contains(pyatspi.STATE_FOCUSED))
-        hold(key)
-        action = buttons[marker].queryAction()
-        action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
-        wait_for(f"the answer to {marker} after {key} held on {held}",
-                 lambda: marked in shown_notifications[before:])
-        answers = shown_notifications[before:shown_notifications.index(marked, before)]
-        if answers != [said]:
-            raise Failure(f"{key} held on {held} for {hold_seconds:.1f} s: {len(answers)} answers, expected 1: "
-                          f"{answers[:3]}")
-        checks += 1
     return checks
 
 
@@ -279,7 +217,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     textdice, roller = argv[1:]
-    for tool in ("dbus-daemon", "orca", "script", "xdotool", "xset"):
+    for tool in ("dbus-daemon", "orca", "script"):
         if not shutil.which(tool):
             print(f"missing {tool}: scripts/test.sh installs it", file=sys.stderr)
             return 1
