@@ -17,6 +17,8 @@
 //   announced.
 // - The focus stays where it is: a click moves it nowhere, so the answer
 //   reaches a screen reader through the announcement.
+// - Text1 is one line: line breaks pasted into it (CR, LF, CRLF)
+//   are removed, not replaced, as HTML does for an input box (PastedLine).
 // - Keys: Space, Enter and keypad Enter click the focused button, once per
 //   press however long the key is held; Enter in a text box clicks nothing,
 //   since no button is a default.
@@ -53,6 +55,18 @@ inline std::u16string AnnouncementOf(DiceKind kind, std::u16string_view output) 
     announcement += u':';
     announcement += output; // the line begins with its blank: "1D6: 1, 3, …"
     return announcement;
+}
+
+// Text pasted into Text1 as the box takes it: without its line breaks.
+inline std::u16string PastedLine(std::u16string_view pasted) {
+    std::u16string line;
+    line.reserve(pasted.size());
+    for (const char16_t unit : pasted) {
+        if (unit != u'\r' && unit != u'\n') {
+            line += unit;
+        }
+    }
+    return line;
 }
 
 class Session {

@@ -8,8 +8,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Packages that building the program needs, and running its window (scripts/run.sh):
-# the Japanese face, and Qt's own texts in Japanese (which the window's tests check).
-BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libutfcpp-dev qt6-base-dev qt6-qpa-plugins
+# the Japanese face, Qt's own texts in Japanese (which the window's tests check), and Xlib.
+BUILD_PACKAGES=(g++ cmake ninja-build pkgconf libutfcpp-dev qt6-base-dev qt6-qpa-plugins libx11-dev
     fonts-ipafont-gothic qt6-translations-l10n)
 # The manual pages (scdoc) and the distribution's hardening flags (dpkg-buildflags).
 BUILD_PACKAGES+=(scdoc dpkg-dev)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <utf8.h>
 
+#include <array>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -151,6 +152,28 @@ TEST(Session, TheEndButtonEndsAndOtherControlsDoNothing) {
         EXPECT_FALSE(nothing.Output.has_value()) << index;
         EXPECT_TRUE(nothing.Announcement.empty()) << index;
         EXPECT_FALSE(nothing.EndsProgram) << index;
+    }
+}
+
+// Text1 takes a pasted text as one line: every CR and LF removed, each
+// alone, in pairs either way and in runs; nothing else touched (a lone
+// surrogate and the other separators included).
+TEST(PastedLine, RemovesLineBreaksOnly) {
+    struct Case {
+        std::u16string_view pasted, line;
+    };
+    constexpr std::array<Case, 8> cases{{
+        {u"ab\ncdefghij\nklm", u"abcdefghijklm"},
+        {u"ab\r\ncd\re\nf", u"abcdef"},
+        {u"\n\r\r\n\nabcde\r\n", u"abcde"},
+        {u"\r\n", u""},
+        {u"", u""},
+        {u"a b\tc\u2028d\u0085e\vf\fg", u"a b\tc\u2028d\u0085e\vf\fg"},
+        {u"ドラ\r\nゴン\xD83D", u"ドラゴン\xD83D"},
+        {u"abcde", u"abcde"},
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(PastedLine(cases.at(i).pasted), cases.at(i).line) << "case " << i;
     }
 }
 

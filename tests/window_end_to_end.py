@@ -307,6 +307,23 @@ class Driver:
         return lambda: self.keys(*["Tab"] * self.table.tabs_between("Text2", name), key)
 
 
+def paste_checks(driver):
+    """Text1 is one line: a text pasted with line breaks (Ctrl+V from the X
+    clipboard) goes in without them, and rolls as the box shows it."""
+    pasted, line = "ab\ncdefghij\r\nklm\r", "abcdefghijklm"
+    for _ in range(5):
+        driver.set_clipboard(pasted)
+        driver.click("Text1")
+        driver.keys("ctrl+a", "BackSpace", "ctrl+v")
+        if within(5, lambda: driver.box_holds("Text1", line)):
+            break
+    else:
+        raise Failure(f"pasted {pasted!r}, Text1 holds {driver.read_box('Text1')!r}")
+    driver.passed()
+    button, kind = driver.table.roll_buttons[0]
+    driver.press_and_expect(lambda: driver.click(button), driver.roller_line(kind, line), f"{kind} after the paste")
+
+
 def scenario(driver):
     table, backend = driver.table, driver.backend
     too_short = driver.roller_line("1D6", "abc")
@@ -338,6 +355,11 @@ def scenario(driver):
         for key in ("Return", "KP_Enter", "space"):
             driver.press_and_expect(driver.tab_and_press(button, key), driver.roller_line(kind, "abcde"),
                                     f"{key} on {button}")
+
+    # Under Wine, win32_window_tests pastes instead: after this paste, Wine
+    # did not show the window at 144 dpi (scaled_checks).
+    if backend.name == "linux":
+        paste_checks(driver)
 
     # No button is a default: Enter in Text1 presses none. The letter typed
     # after the Enter keys shows that the window has handled them.

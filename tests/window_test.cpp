@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -61,6 +62,13 @@ void Type(QWidget *box, const QString &text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(box, &commit);
+}
+
+// Whether the form at dpi, with a frame, fits in the available size.
+bool WindowFits(int dpi, QMargins frame, QSize available) {
+    const form::PixelRect client = form::ClientRect(dpi);
+    return client.Width + frame.left() + frame.right() <= available.width() &&
+           client.Height + frame.top() + frame.bottom() <= available.height();
 }
 
 QRect TableRect(const form::Control &control, int dpi = form::StandardDpi) {
@@ -214,6 +222,64 @@ private slots:
             QCOMPARE(control->geometry(), TableRect(layout, dpi));
             QCOMPARE(control->font().pointSizeF(), form::Form1Font.PointSize * dpi / 96.0);
             QCOMPARE(control->font().family(), ControlFont().family());
+        }
+    }
+
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void theFormNeverOutgrowsTheScreen_data() {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<int>("dpi");
+        const QMargins frame(1, 30, 1, 1);
+        QTest::newRow("18 pt, room to spare") << 18.0 << QSize(1920, 1050) << frame << 192;
+        QTest::newRow("24 pt, 1280 wide") << 24.0 << QSize(1280, 984) << frame << 250;
+        QTest::newRow("18 pt at 1.5 on 1280 x 800") << 18.0 << QSize(853, 507) << frame << 166;
+        QTest::newRow("12 pt, 640 x 480") << 12.0 << QSize(640, 480) << QMargins(4, 24, 4, 4) << 124;
+        QTest::newRow("24 pt, a low strip: the height decides")
+            << 24.0 << QSize(1920, 400) << QMargins(0, 40, 0, 0) << 197;
+        QTest::newRow("9 pt on a screen smaller than the form: its own size")
+            << 9.0 << QSize(400, 150) << frame << 96;
+    }
+    // The scale is capped at the largest that keeps the window, frame
+    // included, inside the available area, and never raised past the font's.
+    void theFormNeverOutgrowsTheScreen() {
+        QFETCH(double, points);
+        QFETCH(QSize, available);
+        QFETCH(QMargins, frame);
+        QFETCH(int, dpi);
+        QFont general = QApplication::font();
+        general.setPointSizeF(points);
+        QCOMPARE(FormDpi(general, available, frame), dpi);
+        if (dpi > form::StandardDpi) {
+            QVERIFY(WindowFits(dpi, frame, available));
+        }
+        const int fontDpi = qRound(form::StandardDpi * points / form::Form1Font.PointSize);
+        QVERIFY(dpi == std::max(fontDpi, form::StandardDpi) || !WindowFits(dpi + 1, frame, available));
+    }
+
+    // On the tests' screen (1920 x 1080) a 36 pt font would make the form
+    // 1958 pixels wide: it is laid out at the largest scale that fits, every
+    // control and its font at that one scale.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void aHugeFontIsCappedByTheScreen() {
+        const auto restore = KeepApplicationLook();
+        QFont general = QApplication::font();
+        general.setPointSizeF(36);
+        QApplication::setFont(general);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(available.size(), QSize(1920, 1080));
+        const int dpi = FormDpi();
+        QVERIFY2(dpi > 192 && dpi < 384, qPrintable(QString::number(dpi)));
+        Form1 form;
+        const form::PixelRect client = form::ClientRect(dpi);
+        QCOMPARE(form.size(), QSize(client.Width, client.Height));
+        QVERIFY(WindowFits(dpi, FrameEstimate(), available.size()));
+        QVERIFY(!WindowFits(dpi + 1, FrameEstimate(), available.size()));
+        for (const form::Control &layout : form::Form1Controls) {
+            const auto *control = Named<QWidget>(form, std::string(layout.Name).c_str());
+            QCOMPARE(control->geometry(), TableRect(layout, dpi));
+            QCOMPARE(control->font().pointSizeF(), form::Form1Font.PointSize * dpi / 96.0);
         }
     }
 
@@ -633,6 +699,10 @@ private slots:
                 send(QEvent::KeyPress, true);
             }
             QCOMPARE(clicks.count(), 0);
+            for (int repeat = 0; repeat < 3; ++repeat) { // and with detectable auto-repeat: presses alone
+                send(QEvent::KeyPress, false);
+            }
+            QCOMPARE(clicks.count(), 0);
             send(QEvent::KeyRelease, false);
             QCOMPARE(clicks.count(), 1);
             QVERIFY(!button->isDown());
@@ -643,6 +713,30 @@ private slots:
             QTest::keyClick(button, static_cast<Qt::Key>(key), modifiers);
             QCOMPARE(clicks.count(), 2);
         }
+    }
+
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
+    void aPasteIntoText1LeavesOutItsLineBreaks_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("LF") << QStringLiteral("ab\ncdefghij\nklm");
+        QTest::newRow("CRLF and CR") << QStringLiteral("ab\r\ncdefghij\rklm\r\n");
+    }
+    // Text1 is one line: a paste goes in at the cursor without its line
+    // breaks, the cursor after it, and a roll reads the text as shown.
+    void aPasteIntoText1LeavesOutItsLineBreaks() {
+        QFETCH(QString, pasted);
+        QApplication::clipboard()->setText(pasted);
+        Text1()->setText(QStringLiteral("<>"));
+        Text1()->setFocus();
+        Text1()->setCursorPosition(1);
+        QTest::keySequence(Text1(), QKeySequence::Paste);
+        QCOMPARE(Text1()->text(), QStringLiteral("<abcdefghijklm>"));
+        QCOMPARE(Text1()->cursorPosition(), 14);
+        Text1()->setText(QString());
+        QTest::keySequence(Text1(), QKeySequence::Paste);
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        RuntimeRandom fresh;
+        QCOMPARE(Text2()->text(), ToQString(RollRequest(u"abcdefghijklm", DiceKind::OneD6, fresh)));
     }
 
     // No button is the form's default: Enter in the input box presses none.

@@ -308,6 +308,21 @@
             event.preventDefault();
         }
     });
+    // Text1 is one line, as in the windows: a pasted text's line breaks are
+    // left out. Browsers differ (Firefox turns them into blanks), so the page
+    // inserts the text itself, where undo can take it back.
+    input.addEventListener("paste", (event) => {
+        const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+        if (!/[\r\n]/u.test(text)) {
+            return;
+        }
+        event.preventDefault();
+        const line = text.replace(/[\r\n]/gu, "");
+        if (!document.execCommand("insertText", false, line)) {
+            input.setRangeText(line, input.selectionStart, input.selectionEnd, "end");
+            input.dispatchEvent(new Event("input", { bubbles: true }));
+        }
+    });
     // Text2 holds one line, as the window's box does: Enter adds none.
     output.addEventListener("keydown", (event) => {
         if (event.key === "Enter") {

@@ -201,6 +201,28 @@ for (const browserName of BROWSERS) {
                 assert.match(await page.$eval("#Announce", (element) => element.textContent), /^[^:]+$/u);
             });
 
+            it("takes a pasted text into Text1 as one line, its line breaks left out", async () => {
+                const line = "<abcdefghijklm>";
+                for (const pasted of ["ab\ncdefghij\nklm", "ab\r\ncdefghij\rklm\r\n"]) {
+                    await typeInto(page, "Text1", "<>");
+                    // A paste event as the browser fires it for Ctrl+V, with the
+                    // text on its clipboard data (set by hand: Firefox's
+                    // constructor leaves it empty); the page's handling follows.
+                    const [defaultPrevented, caret] = await page.$eval("#Text1", (element, text) => {
+                        element.setSelectionRange(1, 1);
+                        const clipboardData = new DataTransfer();
+                        clipboardData.setData("text/plain", text);
+                        const event = new ClipboardEvent("paste", { bubbles: true, cancelable: true });
+                        Object.defineProperty(event, "clipboardData", { value: clipboardData });
+                        element.dispatchEvent(event);
+                        return [event.defaultPrevented, element.selectionStart];
+                    }, pasted);
+                    assert.equal(await value(page, "Text1"), line, JSON.stringify(pasted));
+                    assert.deepEqual([defaultPrevented, caret], [true, line.length - 1], JSON.stringify(pasted));
+                }
+                assert.equal(await press(page, ROLL_BUTTONS[0], "mouse"), rollerLine(kindOf(ROLL_BUTTONS[0]), line));
+            });
+
             it("keeps Text1's text as typed on a phone's keyboard, and Enter in it presses nothing", async () => {
                 const attributes = await page.$eval("#Text1", (element) => Object.fromEntries(
                     ["autocorrect", "autocapitalize", "autocomplete", "spellcheck", "enterkeyhint"].map(

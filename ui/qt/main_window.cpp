@@ -1,6 +1,7 @@
 #include "ui/qt/main_window.h"
 
 #include "form/readable_colours.h"
+#include "ui/qt/held_keys.h"
 #include "ui/textdice-16.xpm"
 #include "ui/textdice.xpm"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,12 +20,15 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTranslator>
+#include <QValidator>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 
 namespace textdice::ui {
@@ -35,6 +40,10 @@ constexpr const char *SubstituteFontPackage = "fonts-ipafont-gothic";
 
 QString ToQString(std::u16string_view text) {
     return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
+}
+
+std::u16string_view Units(const QString &text) {
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
 QString ToQString(std::string_view latin1) {
@@ -91,6 +100,22 @@ QWidget *MakeControl(const form::Control &control, QWidget *form, int dpi, int t
     }
     return widget;
 }
+
+// Text1 is one line: text pasted, dropped or middle-clicked into it loses its
+// line breaks, which QLineEdit would keep (drawn as blanks) and roll with. The
+// cursor stays after what was inserted.
+class OneLine final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &position) const override {
+        if (input.contains(u'\n') || input.contains(u'\r')) {
+            position = static_cast<int>(form::PastedLine(Units(input.left(position))).size());
+            input = ToQString(form::PastedLine(Units(input)));
+        }
+        return Acceptable;
+    }
+};
 
 QStringList ControlFontCandidates() {
     QStringList candidates;
@@ -202,13 +227,35 @@ QFont ControlFont(int dpi) {
 
 bool JapaneseFontMissing() { return !TheControlFace().DrawsJapanese; }
 
-int FormDpi() {
-    const QFont general = QApplication::font();
+int FormDpi(const QFont &general, QSize available, QMargins frame) {
     // A font sized in pixels is that many at 96 dpi, 72 points to the inch.
     constexpr double PointsPerInch = 72;
     const double points = general.pointSizeF() > 0 ? general.pointSizeF()
                                                    : general.pixelSize() * PointsPerInch / form::StandardDpi;
-    return std::max(form::StandardDpi, qRound(form::StandardDpi * points / form::Form1Font.PointSize));
+    int dpi = std::max(form::StandardDpi, qRound(form::StandardDpi * points / form::Form1Font.PointSize));
+    const auto fits = [&](int at) {
+        const form::PixelRect client = form::ClientRect(at);
+        return client.Width + frame.left() + frame.right() <= available.width() &&
+               client.Height + frame.top() + frame.bottom() <= available.height();
+    };
+    while (dpi > form::StandardDpi && !fits(dpi)) {
+        --dpi; // the form's own size fits any screen
+    }
+    return dpi;
+}
+
+QMargins FrameEstimate() {
+    const QStyle *style = QApplication::style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int titleBar = std::max(style->pixelMetric(QStyle::PM_TitleBarHeight),
+                                  QFontMetrics(QApplication::font()).height() * 3 / 2);
+    return {border, titleBar + border, border, border};
+}
+
+int FormDpi() {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(INT_MAX, INT_MAX);
+    return FormDpi(QApplication::font(), available, FrameEstimate());
 }
 
 QIcon WindowIcon() {
@@ -304,6 +351,7 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     QAccessible::installFactory(AccessibleForm1); // once: Qt ignores a factory it has
+    ReportHeldKeysAsOnePress();                   // once a press on X11, as elsewhere
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ToQString(form::Form1Caption));
     setWindowIcon(WindowIcon());
@@ -320,6 +368,7 @@ Form1::Form1(QWidget *parent)
         QWidget *widget = MakeControl(*control, this, dpi, top);
         if (control->Name == form::InputBoxName) {
             text1_ = qobject_cast<QLineEdit *>(widget);
+            text1_->setValidator(new OneLine(text1_));
         } else if (control->Name == form::OutputBoxName) {
             text2_ = qobject_cast<QLineEdit *>(widget);
         } else if (control->Kind == form::ControlKind::CommandButton) {
@@ -385,7 +434,8 @@ void Form1::ColourOutputBox() {
 
 // Qt's buttons click on Enter only as a dialog's default button, and then on
 // every auto-repeat. Here Enter is Space for a button: down on the press, one
-// click on the release, repeats ignored.
+// click on the release, repeats ignored (on X11 once the server reports a
+// held key as one press: ReportHeldKeysAsOnePress).
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
         return false;
@@ -415,8 +465,7 @@ void Form1::Command4_Click() { Click("Command4"); }
 // answer twice included.
 void Form1::Click(std::string_view name) {
     const QString text = text1_->text();
-    const std::u16string_view units(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
-    const form::ClickAnswer answer = session_.Click(form::IndexOf(name), units);
+    const form::ClickAnswer answer = session_.Click(form::IndexOf(name), Units(text));
     if (answer.Output) {
         text2_->setText(ToQString(*answer.Output));
         announcer_->hide();

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QLocale>
+#include <QMargins>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -27,9 +29,19 @@ inline constexpr QLatin1StringView DesktopId("invalid.textdice.textdice");
 
 // The dots per inch that the form is laid out at: the standard 96, or more in
 // proportion where the user's general font is larger than the form's own
-// (18 points against 9: twice the size). Qt's device pixel ratio scales the
-// result again for the screen.
+// (18 points against 9: twice the size), but never so much that the window
+// with its frame outgrows the screen's available area, where it could not be
+// ended or closed. Qt's device pixel ratio scales the result again for the
+// screen.
 int FormDpi();
+// The same for a general font, an available area and a window frame, in
+// device-independent pixels.
+int FormDpi(const QFont &general, QSize available, QMargins frame);
+
+// What a window manager's frame around the form takes, as the style draws a
+// title bar in the general font: the real frame is only known once the window
+// is shown.
+QMargins FrameEstimate();
 
 // The sizes of the icon that the package installs in the hicolor theme
 // (packaging/CMakeLists.txt), the smallest first.

@@ -105,6 +105,39 @@ HFONT CreateControlFont(const std::wstring &face, UINT dpi) {
     return CreateFontIndirectW(&font);
 }
 
+// The clipboard's text; none when it holds no text or another program has it
+// open.
+std::optional<std::wstring> ClipboardText(HWND owner) {
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT) == 0 || OpenClipboard(owner) == 0) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+        if (const auto *units = static_cast<const wchar_t *>(GlobalLock(data)); units != nullptr) {
+            text.emplace(units);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Text1 is one line: a paste leaves out the text's line breaks, where a
+// single-line EDIT would keep its first line alone. Undo takes the paste back.
+LRESULT CALLBACK OneLineBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_PASTE && (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) == 0) {
+        if (const std::optional<std::wstring> text = ClipboardText(box)) {
+            const std::wstring line = Wide(form::PastedLine(std::u16string(text->begin(), text->end())));
+            SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, OneLineBox, id);
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
 } // namespace
 
 std::wstring ResolveControlFace(HDC dc) {
@@ -149,6 +182,7 @@ Form1::Form1(HINSTANCE instance, Announcer &announcer) : instance_(instance), an
         controls_.at(index) = handle;
         if (control->Name == form::InputBoxName) {
             text1_ = handle;
+            SetWindowSubclass(handle, OneLineBox, 0, 0);
         } else if (control->Name == form::OutputBoxName) {
             text2_ = handle;
         }
@@ -256,14 +290,24 @@ int Form1::Run(int showCommand) {
     SetTimer(window_, NameControlsTimer, 0, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // The system's dialog keys: Tab and Shift+Tab move the focus, Space
-        // and Enter press the focused button.
-        if (!IsDialogMessageW(window_, &message)) {
+        if (!DialogKey(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
     return static_cast<int>(message.wParam);
+}
+
+// The system's dialog keys press a button on every WM_KEYDOWN of Enter, the
+// auto-repeated ones too (bit 30: the key was already down); Space clicks on
+// the release alone. A repeat of Enter is dropped, so a press is one click.
+bool Form1::DialogKey(MSG &message) const {
+    constexpr LPARAM WasDown = LPARAM{1} << 30;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && (message.lParam & WasDown) != 0 &&
+        (message.hwnd == window_ || IsChild(window_, message.hwnd) != 0)) {
+        return true;
+    }
+    return IsDialogMessageW(window_, &message) != 0;
 }
 
 LRESULT CALLBACK Form1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -76,6 +76,10 @@ public:
     // Shows the window with the focus on the first control in tab order and
     // runs the message loop until the window is gone; returns the exit status.
     int Run(int showCommand);
+    // The dialog keys, as Run's loop hands them on: Tab and Shift+Tab move
+    // the focus, Space and Enter press the focused button, a held Enter once.
+    // Whether the message was taken.
+    bool DialogKey(MSG &message) const;
 
     [[nodiscard]] HWND Window() const { return window_; }
     // The control of that name in the table.
