@@ -94,7 +94,8 @@ struct Packing {
 
 Packing PackingOf(const textdice::DiceKindInfo &kind) {
     Packing packing;
-    packing.Radix = static_cast<std::uint64_t>(kind.MaxResult() - kind.MinResult() + 1);
+    const int results = kind.MaxResult() - kind.MinResult() + 1;
+    packing.Radix = static_cast<std::uint64_t>(results);
     for (std::size_t size = textdice::RollCount; size > 0; --size) {
         if (textdice::RollCount % size != 0) {
             continue;
