@@ -221,7 +221,7 @@ function wellFormed(text) {
  * shortened when it would not fit), the kind with the twenty results as the
  * window shows them, and the roll link as a button when it fits.
  * @param {string} text
- * @param {{ kind: string, line: string }} rolled
+ * @param {import("./textdice.mjs").Roll} rolled
  * @param {string} pageUrl
  */
 export function rollMessage(text, rolled, pageUrl) {

@@ -152,7 +152,7 @@ describe("textdice", () => {
         assert.equal(manifest.version, required("TEXTDICE_VERSION"));
         assert.equal(manifest.dependencies, undefined);
         await assert.rejects(import("textdice/textdice.cjs"), { code: "ERR_PACKAGE_PATH_NOT_EXPORTED" });
-        // The same answers through require, which reads the ES module's table.
+        // The same answers through require, whose file carries its own table.
         assert.deepEqual(require("textdice").roll("abcde", "2D6"), roll("abcde", "2D6"));
     });
 });

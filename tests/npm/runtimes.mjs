@@ -79,6 +79,13 @@ const RUNTIMES = {
     deno() {
         assertPassed("deno, import", run(tool("deno"), ["run", "--allow-read", "probe.mjs"]));
         assertPassed("deno, require", run(tool("deno"), ["run", "--allow-read", "probe.cjs"]));
+        // With no permission at all: the CommonJS entry must read no file.
+        // The checks and the table come inline, as reading them would need one.
+        const cases = readFileSync(join(here, "cases.js"), "utf8");
+        const recorded = readFileSync(join(consumer, "recorded.json"), "utf8");
+        writeFileSync(join(consumer, "probe-no-read.cjs"), `"use strict";\n${cases}\n` +
+            `console.log(JSON.stringify(checkPackage(require("textdice"), ${recorded})));\n`);
+        assertPassed("deno, require with no permissions", run(tool("deno"), ["run", "--no-prompt", "probe-no-read.cjs"]));
     },
     bun() {
         assertPassed("bun, import", run(tool("bun"), ["probe.mjs"]));
