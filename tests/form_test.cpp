@@ -160,6 +160,7 @@ TEST(Session, TheEndButtonEndsAndOtherControlsDoNothing) {
 // surrogate and the other separators included).
 TEST(PastedLine, RemovesLineBreaksOnly) {
     struct Case {
+        // cppcheck-suppress unusedStructMember ; read through cases.at(i)
         std::u16string_view pasted, line;
     };
     constexpr std::array<Case, 8> cases{{

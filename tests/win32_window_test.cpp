@@ -383,109 +383,110 @@ TEST_F(Win32Window, HighContrastAsksSevenToOne) {
     EXPECT_TRUE(sevenToOne);
     // Off again: the usual aim.
     EXPECT_TRUE(PumpUntil(form_.Window(), [&] { return !readsAtSeven(); }));
+}
 
-    // Enter held on a button presses it once, as Space does: the system repeats
-    // the WM_KEYDOWN (bit 30 set) until the release, and Run's loop passes each
-    // message through DialogKey.
-    TEST_F(Win32Window, AHeldKeyPressesTheButtonOnce) {
-        HWND button = form_.Control("Command1");
-        SetWindowTextW(form_.Control("Text1"), L"abcde");
-        for (const UINT key : {VK_RETURN, VK_SPACE}) {
-            SetFocus(button);
-            ASSERT_EQ(GetFocus(), button);
-            const std::size_t before = announcer_.heard.size();
-            PostMessageW(button, WM_KEYDOWN, key, 1);
-            for (int repeat = 0; repeat < 5; ++repeat) {
-                PostMessageW(button, WM_KEYDOWN, key, 0x40000001);
-            }
-            PostMessageW(button, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) { // all posted: the queue drains
-                if (!form_.DialogKey(message)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-            }
-            EXPECT_EQ(announcer_.heard.size() - before, 1U) << "key " << key;
-            EXPECT_EQ(GetFocus(), button) << "key " << key;
+// Enter held on a button presses it once, as Space does: the system repeats
+// the WM_KEYDOWN (bit 30 set) until the release, and Run's loop passes each
+// message through DialogKey.
+TEST_F(Win32Window, AHeldKeyPressesTheButtonOnce) {
+    HWND button = form_.Control("Command1");
+    SetWindowTextW(form_.Control("Text1"), L"abcde");
+    for (const UINT key : {VK_RETURN, VK_SPACE}) {
+        SetFocus(button);
+        ASSERT_EQ(GetFocus(), button);
+        const std::size_t before = announcer_.heard.size();
+        PostMessageW(button, WM_KEYDOWN, key, 1);
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            PostMessageW(button, WM_KEYDOWN, key, 0x40000001);
         }
+        PostMessageW(button, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) { // all posted: the queue drains
+            if (!form_.DialogKey(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        EXPECT_EQ(announcer_.heard.size() - before, 1U) << "key " << key;
+        EXPECT_EQ(GetFocus(), button) << "key " << key;
     }
+}
 
-    // Puts text on the clipboard as a program copying it would; whether it took.
-    bool CopyText(HWND owner, std::wstring_view text) {
-        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-        if (data == nullptr) {
-            return false;
-        }
-        auto *units = static_cast<wchar_t *>(GlobalLock(data));
-        text.copy(units, text.size());
-        units[text.size()] = L'\0';
-        GlobalUnlock(data);
-        if (OpenClipboard(owner) == 0) {
-            GlobalFree(data);
-            return false;
-        }
-        EmptyClipboard();
-        const bool taken = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
-        CloseClipboard();
-        if (!taken) {
-            GlobalFree(data);
-        }
-        return taken;
+// Puts text on the clipboard as a program copying it would; whether it took.
+bool CopyText(HWND owner, std::wstring_view text) {
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (data == nullptr) {
+        return false;
     }
+    auto *units = static_cast<wchar_t *>(GlobalLock(data));
+    text.copy(units, text.size());
+    units[text.size()] = L'\0';
+    GlobalUnlock(data);
+    if (OpenClipboard(owner) == 0) {
+        GlobalFree(data);
+        return false;
+    }
+    EmptyClipboard();
+    const bool taken = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    CloseClipboard();
+    if (!taken) {
+        GlobalFree(data);
+    }
+    return taken;
+}
 
-    // Text1 is one line: a paste, by message or by Ctrl+V, goes in at the caret
-    // without its line breaks, undo takes it back, and a roll reads the text as
-    // the box shows it. A single-line EDIT alone would keep the first line.
-    TEST_F(Win32Window, APasteIntoText1LeavesOutItsLineBreaks) {
-        HWND text1 = form_.Control("Text1");
-        HWND text2 = form_.Control("Text2");
-        SetFocus(text1);
-        for (const bool byKey : {false, true}) {
-            ASSERT_TRUE(CopyText(form_.Window(), L"ab\r\ncdefghij\nklm\r"));
-            SetWindowTextW(text1, L"<>");
-            SendMessageW(text1, EM_SETSEL, 1, 1);
-            if (byKey) {
-                SendMessageW(text1, WM_CHAR, 0x16, 1); // Ctrl+V
-            } else {
-                SendMessageW(text1, WM_PASTE, 0, 0);
-            }
-            EXPECT_EQ(TextOf(text1), L"<abcdefghijklm>") << "by key: " << byKey;
-            EXPECT_EQ(SendMessageW(text1, EM_GETSEL, 0, 0), MAKELRESULT(14, 14)) << "by key: " << byKey;
-            SendMessageW(text1, EM_UNDO, 0, 0);
-            EXPECT_EQ(TextOf(text1), L"<>") << "by key: " << byKey;
+// Text1 is one line: a paste, by message or by Ctrl+V, goes in at the caret
+// without its line breaks, undo takes it back, and a roll reads the text as
+// the box shows it. A single-line EDIT alone would keep the first line.
+TEST_F(Win32Window, APasteIntoText1LeavesOutItsLineBreaks) {
+    HWND text1 = form_.Control("Text1");
+    HWND text2 = form_.Control("Text2");
+    SetFocus(text1);
+    for (const bool byKey : {false, true}) {
+        ASSERT_TRUE(CopyText(form_.Window(), L"ab\r\ncdefghij\nklm\r"));
+        SetWindowTextW(text1, L"<>");
+        SendMessageW(text1, EM_SETSEL, 1, 1);
+        if (byKey) {
+            SendMessageW(text1, WM_CHAR, 0x16, 1); // Ctrl+V
+        } else {
+            SendMessageW(text1, WM_PASTE, 0, 0);
         }
-        ASSERT_TRUE(CopyText(form_.Window(), L"ab\ncdefghij\nklm"));
-        SetWindowTextW(text1, L"");
-        SendMessageW(text1, WM_PASTE, 0, 0);
-        SendMessageW(form_.Control("Command1"), BM_CLICK, 0, 0);
-        EXPECT_EQ(TextOf(text2),
-                  Wide(*form::Session().Click(form::IndexOf("Command1"), u"abcdefghijklm").Output));
+        EXPECT_EQ(TextOf(text1), L"<abcdefghijklm>") << "by key: " << byKey;
+        EXPECT_EQ(SendMessageW(text1, EM_GETSEL, 0, 0), MAKELRESULT(14, 14)) << "by key: " << byKey;
+        SendMessageW(text1, EM_UNDO, 0, 0);
+        EXPECT_EQ(TextOf(text1), L"<>") << "by key: " << byKey;
     }
+    ASSERT_TRUE(CopyText(form_.Window(), L"ab\ncdefghij\nklm"));
+    SetWindowTextW(text1, L"");
+    SendMessageW(text1, WM_PASTE, 0, 0);
+    SendMessageW(form_.Control("Command1"), BM_CLICK, 0, 0);
+    EXPECT_EQ(TextOf(text2),
+              Wide(*form::Session().Click(form::IndexOf("Command1"), u"abcdefghijklm").Output));
+}
 
-    // Run shows the window with the focus on the table's first focus, and 終了
-    // ends the loop with status 0.
-    TEST(Win32WindowRun, FocusStartsOnTheFirstFocusAndTheEndButtonEndsTheLoop) {
-        RecordingAnnouncer announcer;
-        Form1 form(GetModuleHandleW(nullptr), announcer);
-        static HWND first = nullptr;
-        static HWND focusAtStart = nullptr;
-        static HWND endButton = nullptr;
-        first = form.Control(form::FirstFocus().Name);
-        endButton = form.Control("Command4");
-        // Once the loop runs: note the focus, then press 終了.
-        SetTimer(form.Window(), 0x7E57, 200, [](HWND window, UINT, UINT_PTR timer, DWORD) {
-            static int ticks = 0;
-            if (GetFocus() == nullptr && ++ticks < 150) {
-                return; // not yet activated; at most 30 s
-            }
-            KillTimer(window, timer);
-            focusAtStart = GetFocus();
-            SendMessageW(endButton, BM_CLICK, 0, 0);
-        });
-        EXPECT_EQ(form.Run(SW_SHOWNORMAL), 0);
-        EXPECT_EQ(focusAtStart, first);
-    }
+// Run shows the window with the focus on the table's first focus, and 終了
+// ends the loop with status 0.
+TEST(Win32WindowRun, FocusStartsOnTheFirstFocusAndTheEndButtonEndsTheLoop) {
+    RecordingAnnouncer announcer;
+    Form1 form(GetModuleHandleW(nullptr), announcer);
+    static HWND first = nullptr;
+    static HWND focusAtStart = nullptr;
+    static HWND endButton = nullptr;
+    first = form.Control(form::FirstFocus().Name);
+    endButton = form.Control("Command4");
+    // Once the loop runs: note the focus, then press 終了.
+    SetTimer(form.Window(), 0x7E57, 200, [](HWND window, UINT, UINT_PTR timer, DWORD) {
+        static int ticks = 0;
+        if (GetFocus() == nullptr && ++ticks < 150) {
+            return; // not yet activated; at most 30 s
+        }
+        KillTimer(window, timer);
+        focusAtStart = GetFocus();
+        SendMessageW(endButton, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(form.Run(SW_SHOWNORMAL), 0);
+    EXPECT_EQ(focusAtStart, first);
+}
 
 } // namespace
 } // namespace textdice::win32

@@ -22,6 +22,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -390,10 +391,9 @@ std::string Page(char **argv, const std::string &policy, const std::string &host
 // whatever the bytes; a name that changes with the bytes lets the page ask
 // for the new service worker by an address of its own.
 std::string ReleaseName(std::string_view version, const std::string &contents) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : contents) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
+    const std::uint64_t hash = std::accumulate(
+        contents.begin(), contents.end(), std::uint64_t{14695981039346656037ULL},
+        [](std::uint64_t sum, char c) { return (sum ^ static_cast<unsigned char>(c)) * 1099511628211ULL; });
     constexpr std::string_view Hex = "0123456789abcdef";
     std::string name(version);
     name += '-';
