@@ -44,13 +44,14 @@ function folder(name) {
 
 // A bundle must hold nothing of the machine that made it: no folder of this
 // build (a path inlined from import.meta.url or __dirname), no file reading.
-function assertPortable(label, path) {
+function assertPortable(label, path, { commonJs = false } = {}) {
     const bundle = readFileSync(path, "utf8");
     for (const machine of [consumer, here, dirname(dirname(here))]) {
         assert.ok(!bundle.includes(machine), `${label} holds the path ${machine}`);
     }
     assert.ok(!/file:\/\//.test(bundle), `${label} holds a file: URL`);
-    assert.ok(!bundle.includes("readFileSync"), `${label} reads a file (it took the CommonJS entry)`);
+    assert.ok(!bundle.includes("readFileSync"), `${label} reads a file`);
+    assert.equal(bundle.includes("module.exports = { kinds"), commonJs, `${label} took the wrong entry`);
 }
 
 // What a bundle entry imports: the package, the checks and the table.
@@ -133,7 +134,12 @@ const worker :Workerd.Worker = (
         const path = folder("esbuild");
         writeFileSync(join(path, "entry.mjs"), ENTRY);
         writeFileSync(join(path, "entry.cjs"), REQUIRE_ENTRY);
+        // The CommonJS entry itself, by its path (bundlers otherwise take the
+        // ES module), as a bundler for browsers would meet it.
+        writeFileSync(join(path, "entry-cjs.cjs"),
+            REQUIRE_ENTRY.replace(`require("textdice")`, `require("../node_modules/textdice/textdice.cjs")`));
         for (const [label, entry, args, out] of [
+            ["iife, the CommonJS entry", "entry-cjs.cjs", ["--format=iife", "--platform=browser"], "cjs-entry.cjs"],
             ["iife", "entry.mjs", ["--format=iife"], "iife.cjs"],
             ["cjs", "entry.mjs", ["--format=cjs"], "cjs.cjs"],
             ["esm es2020", "entry.mjs", ["--format=esm", "--target=es2020"], "es2020.mjs"],
@@ -141,7 +147,7 @@ const worker :Workerd.Worker = (
             ["cjs for node, require", "entry.cjs", ["--format=cjs", "--platform=node"], "node.cjs"],
         ]) {
             run(tool("esbuild"), [entry, "--bundle", `--outfile=${out}`, "--log-level=warning", ...args], { cwd: path });
-            assertPortable(`esbuild ${label}`, join(path, out));
+            assertPortable(`esbuild ${label}`, join(path, out), { commonJs: entry === "entry-cjs.cjs" });
             assertPassed(`esbuild ${label}`, run(process.execPath, [join(path, out)]));
         }
     },
