@@ -410,7 +410,10 @@ for (const browserName of BROWSERS) {
                         text1Description = node.description.value;
                     }
                 }
-                assert.equal(named.button.length, ROLL_BUTTONS.length + 1);
+                // The form's four buttons, and the roll log's shown ones (a file input is a button too).
+                const logButtons = await page.$$eval("#Log button, #Log input[type=file]",
+                    (elements) => elements.filter((element) => element.checkVisibility()).length);
+                assert.equal(named.button.length, ROLL_BUTTONS.length + 1 + logButtons);
                 assert.equal(named.textbox.length, 2);
                 assert.ok(!named.button.concat(named.textbox).includes(""));
                 assert.equal(text1Description, description);
