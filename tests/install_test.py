@@ -124,10 +124,11 @@ class PackageFiles(unittest.TestCase):
         depends = [d.strip() for d in field(package_file("textdice"), "Depends").split(",")]
         self.assertIn("fonts-ipafont-gothic | fonts-noto-cjk", depends)
         self.assertTrue(any(re.fullmatch(r"libqt6widgets6 \(>= [0-9][^)]*\)", d) for d in depends), depends)
-        # Besides the faces, every dependency is a library at the version that
-        # dpkg-shlibdeps found the program to need.
+        # Besides the faces, every dependency is a library that dpkg-shlibdeps
+        # found the program to need, at a version where the symbols ask one
+        # (libx11-6's for detectable autorepeat ask none).
         others = [d for d in depends if d != "fonts-ipafont-gothic | fonts-noto-cjk"]
-        self.assertEqual([d for d in others if not re.fullmatch(r"lib[a-z0-9.+-]+ \(>= [0-9][^)]*\)", d)], [])
+        self.assertEqual([d for d in others if not re.fullmatch(r"lib[a-z0-9.+-]+( \(>= [0-9][^)]*\))?", d)], [])
 
     def test_window_recommends_qt_translations_and_wayland(self):
         # Qt's texts in the user's language; a native window in a Wayland session.
