@@ -124,7 +124,8 @@ std::optional<std::wstring> ClipboardText(HWND owner) {
 
 // Text1 is one line: a paste leaves out the text's line breaks, where a
 // single-line EDIT would keep its first line alone. Undo takes the paste back.
-LRESULT CALLBACK OneLineBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+LRESULT CALLBACK OneLineBox(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                            DWORD_PTR /*data*/) {
     if (message == WM_PASTE && (GetWindowLongW(box, GWL_STYLE) & ES_READONLY) == 0) {
         if (const std::optional<std::wstring> text = ClipboardText(box)) {
             const std::wstring line = Wide(form::PastedLine(std::u16string(text->begin(), text->end())));
