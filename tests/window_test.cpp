@@ -243,6 +243,7 @@ private slots:
     }
     // The scale is capped at the largest that keeps the window, frame
     // included, inside the available area, and never raised past the font's.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): Qt Test calls its slots on the object
     void theFormNeverOutgrowsTheScreen() {
         QFETCH(double, points);
         QFETCH(QSize, available);
