@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace textdice {
 
@@ -13,71 +14,59 @@ constexpr std::size_t PieceSize = std::size_t{64} * 1024;
 
 } // namespace
 
-void LineReader::LineText::Add(std::u16string_view units) {
-    if (units.empty()) {
-        return;
-    }
-    const std::size_t kept = std::min(units.size(), first_.size() - count_);
-    std::copy_n(units.begin(), kept, first_.begin() + static_cast<std::ptrdiff_t>(count_));
-    count_ = static_cast<std::uint8_t>(count_ + kept);
-    endsInCarriageReturn_ = units.back() == u'\r';
-}
-
-std::u16string_view LineReader::LineText::Text() const {
-    const std::size_t size = count_ - (endsInCarriageReturn_ ? 1 : 0);
-    return {first_.data(), std::min(size, SeedUnitCount)};
-}
-
 LineReader::LineReader(InputEncoding encoding)
     : encoding_(std::move(encoding)), bytes_(PieceSize), units_(PieceSize) {}
 
-std::optional<LineReader::Line> LineReader::Next() {
-    do {
-        const std::u16string_view units(units_.data() + unitsAt_, unitsEnd_ - unitsAt_);
+std::optional<LineReader::Piece> LineReader::Next() {
+    while (unitsAt_ != unitsEnd_ || invalidAfterUnits_ || Decode()) {
+        std::u16string_view units(units_.data() + unitsAt_, unitsEnd_ - unitsAt_);
         const std::size_t newline = units.find(u'\n');
-        if (newline != std::u16string_view::npos) {
-            AddToLine(units.substr(0, newline));
-            unitsAt_ += newline + 1;
-            return Finish();
+        const bool ends = newline != std::u16string_view::npos;
+        units = units.substr(0, newline);
+        if (returnWaits_ && !units.empty() && line_.valid) {
+            returnWaits_ = false;
+            return Piece{u"\r"}; // not the line's end: the CR is text
         }
-        AddToLine(units);
-        unitsAt_ = unitsEnd_ = 0;
+        unitsAt_ += units.size() + (ends ? 1 : 0);
+        started_ = started_ || !units.empty();
+        if (nulInPiece_ && units.find(u'\0') != std::u16string_view::npos) [[unlikely]] {
+            line_.holdsNul = true;
+            lookForNul_ = nulInPiece_ = false;
+        }
+        if (!line_.valid) {
+            units = {}; // past its first bad sequence
+        } else if (!units.empty() && units.back() == u'\r') {
+            units.remove_suffix(1);
+            returnWaits_ = !ends;
+        }
+        if (ends) {
+            return End(units);
+        }
         if (invalidAfterUnits_) {
-            line_.MarkInvalid();
             invalidAfterUnits_ = false;
-            if (readsAsCp932AfterUnits_) {
-                line_.MarkReadsAsCp932();
-                readsAsCp932AfterUnits_ = false;
-            }
+            line_.valid = false;
+            line_.readsAsCp932 = std::exchange(cp932AfterUnits_, false);
         }
-    } while (Decode());
+        if (!units.empty()) {
+            return Piece{units};
+        }
+    }
     if (ended_ && bytesAt_ != bytesEnd_) {
-        line_.MarkInvalid(); // a character that the input cuts short
+        line_.valid = false; // a character that the input cuts short
         bytesAt_ = bytesEnd_;
     }
-    if (ended_ && line_.Started()) {
-        return Finish();
+    if (ended_ && (started_ || !line_.valid)) {
+        return End({});
     }
     return std::nullopt;
 }
 
-void LineReader::AddToLine(std::u16string_view units) {
-    line_.Add(units);
-    if (watching_) [[unlikely]] {
-        Watch(units);
-    }
-}
-
-void LineReader::Watch(std::u16string_view units) {
-    if (echo_ && line_.Valid()) { // up to the first sequence that is not valid
-        echo_(units);
-    }
-    // Looked for only in a piece that holds a NUL byte: memchr's pace, not a unit's.
-    if (nulInPiece_ && units.find(u'\0') != std::u16string_view::npos) {
-        line_.MarkHoldsNul();
-        lookForNul_ = nulInPiece_ = false;
-        watching_ = static_cast<bool>(echo_);
-    }
+LineReader::Piece LineReader::End(std::u16string_view units) {
+    Piece end = std::exchange(line_, Piece{});
+    end.units = units;
+    end.ends = true;
+    started_ = returnWaits_ = false;
+    return end;
 }
 
 bool LineReader::ReadsAsCp932(std::size_t at) const {
@@ -97,12 +86,6 @@ bool LineReader::ReadsAsCp932(std::size_t at) const {
     return !step.invalid && rest.size() - step.read < 2;
 }
 
-LineReader::Line LineReader::Finish() {
-    finished_ = line_;
-    line_ = LineText();
-    return {number_++, finished_.Valid() ? std::optional(finished_.Text()) : std::nullopt};
-}
-
 bool LineReader::Decode() {
     if (decoder_ == nullptr || bytesAt_ == bytesEnd_) {
         return false;
@@ -111,14 +94,13 @@ bool LineReader::Decode() {
         decoder_->Decode(std::span<const char>(bytes_).subspan(bytesAt_, bytesEnd_ - bytesAt_), units_);
     if (step.invalid && lookForCp932_ && encoding_.Guessed()) {
         lookForCp932_ = false;
-        readsAsCp932AfterUnits_ = ReadsAsCp932(bytesAt_ + step.invalidAt);
+        cp932AfterUnits_ = ReadsAsCp932(bytesAt_ + step.invalidAt);
     }
     bytesAt_ += step.read;
+    unitsAt_ = 0;
     unitsEnd_ = step.written;
     invalidAfterUnits_ = step.invalid;
-    if (step.read != 0 && step.written == 0) {
-        line_.MarkStarted();
-    }
+    started_ = started_ || step.read != 0;
     return step.read != 0 || step.written != 0 || step.invalid;
 }
 
@@ -148,10 +130,9 @@ bool LineReader::Read(ByteInput &in, std::string &whyNot) {
     }
     // UTF-16 or UTF-32 without a mark shows its NUL bytes from the start:
     // they are looked for in the input's first piece's worth.
-    lookForNul_ = lookForNul_ && encoding_.Guessed() && bytesBeforeThisRead_ < PieceSize;
-    bytesBeforeThisRead_ += read.size;
+    lookForNul_ = lookForNul_ && encoding_.Guessed() && bytesRead_ < PieceSize;
+    bytesRead_ += read.size;
     nulInPiece_ = lookForNul_ && std::memchr(bytes_.data() + bytesAt_, 0, bytesEnd_ - bytesAt_) != nullptr;
-    watching_ = nulInPiece_ || static_cast<bool>(echo_);
     return true;
 }
 

@@ -65,15 +65,8 @@ void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
 }
 
 void Roller::Echo(std::u16string_view units) {
-    if (units.empty()) {
-        return;
-    }
     OpenObject();
-    if (carriageReturnWaits_) {
-        echoed_.Append(answers_, u"\r");
-    }
-    carriageReturnWaits_ = units.back() == u'\r';
-    echoed_.Append(answers_, units.substr(0, units.size() - (carriageReturnWaits_ ? 1 : 0)));
+    echoed_.Append(answers_, units);
 }
 
 void Roller::OpenObject() {
@@ -89,7 +82,6 @@ void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_v
     echoed_.Finish(answers_);
     answers_.push_back('"');
     echoing_ = false;
-    carriageReturnWaits_ = false;
     RollerOutcome outcome = RollerOutcome::BadInput;
     std::optional<TextSeed> seed;
     if (text) {
@@ -150,17 +142,31 @@ void Roller::RollArgument(std::string_view text, std::size_t argument) {
 
 void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     LineReader reader(std::move(encoding));
-    const bool json = form_ == AnswerForm::Json;
-    if (json) {
-        reader.EchoTo([this](std::u16string_view units) { Echo(units); });
-    }
+    std::array<char16_t, SeedUnitCount> first{}; // the line's first units, when it comes in pieces
+    std::size_t kept = 0;
+    std::size_t number = 1;
     for (;;) {
-        while (const auto line = reader.Next()) {
-            if (line->text && !json && !reader.HoldsNul()) [[likely]] {
-                Answer(line->text);
-            } else {
-                AnswerUnusualLine(*line, reader);
+        while (const auto piece = reader.Next()) {
+            if (form_ == AnswerForm::Json) {
+                Echo(piece->units);
             }
+            std::u16string_view text = piece->units;
+            if (kept != 0 || !piece->ends) { // a line in pieces: its first units, gathered
+                const std::size_t more = std::min(text.size(), first.size() - kept);
+                std::copy_n(text.begin(), more, first.begin() + static_cast<std::ptrdiff_t>(kept));
+                kept += more;
+                text = {first.data(), kept};
+            }
+            if (!piece->ends) {
+                continue;
+            }
+            kept = 0;
+            if (piece->valid && form_ == AnswerForm::Plain && !piece->holdsNul) [[likely]] {
+                Answer(text);
+            } else {
+                AnswerUnusualLine(*piece, text, number, reader.EncodingName());
+            }
+            ++number;
             if (!FlushWhenFull()) {
                 return;
             }
@@ -177,24 +183,26 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     Flush();
 }
 
-void Roller::AnswerUnusualLine(const LineReader::Line &line, const LineReader &reader) {
+void Roller::AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text, std::size_t number,
+                               std::string_view encoding) {
     std::string error;
-    if (!line.text) {
-        error.append("not valid ").append(reader.EncodingName());
-        if (reader.ReadsAsCp932()) {
+    if (!end.valid) {
+        error.append("not valid ").append(encoding);
+        if (end.readsAsCp932) {
             error.append(" (it reads as CP932: --encoding CP932)");
         }
     }
+    const std::optional<std::u16string_view> valid = end.valid ? std::optional(text) : std::nullopt;
     if (form_ == AnswerForm::Json) {
-        AnswerInJson(line.text, "line", line.number, error);
+        AnswerInJson(valid, "line", number, error);
     } else {
-        Answer(line.text);
-        if (!line.text) {
-            Report("line " + std::to_string(line.number) + ": " + error);
+        Answer(valid);
+        if (!end.valid) {
+            Report("line " + std::to_string(number) + ": " + error);
         }
     }
-    if (reader.HoldsNul()) {
-        Report("warning: line " + std::to_string(line.number) +
+    if (end.holdsNul) {
+        Report("warning: line " + std::to_string(number) +
                " holds NUL bytes, read as UTF-8 text: name the encoding with --encoding if it is UTF-16 or "
                "UTF-32 without a byte order mark");
     }

@@ -81,15 +81,15 @@ private:
     }
     // Kept out of line: the answers are made 991 times at most, and looked up on every line.
     [[gnu::noinline]] void MakeAnswer(TextSeed seed, std::u16string_view text);
-    // JSON: the text's units, in as many pieces as it comes in (a final CR
-    // waits, as it is dropped at the line's end); then the rest of the
-    // object. where is "line" or "argument", counted from 1; error is empty
-    // for a valid text.
+    // JSON: the text's units, in as many pieces as it comes in; then the
+    // rest of the object. where is "line" or "argument", counted from 1;
+    // error is empty for a valid text.
     void Echo(std::u16string_view units);
     void OpenObject();
     // A line that is not valid, holds NUL bytes, or is answered in JSON: off
     // the path that most lines take.
-    [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Line &line, const LineReader &reader);
+    [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text,
+                                             std::size_t number, std::string_view encoding);
     void AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
                       std::string_view error);
     // Writes the answers gathered so far, then the messages about them. False
@@ -120,10 +120,9 @@ private:
     std::string messages_;
     bool failed_ = false;
     RollerOutcome worst_ = RollerOutcome::Rolled;
-    // JSON: the object's text has begun, and a CR waits to see whether it ends it.
+    // JSON: the object's text has begun.
     JsonString echoed_;
     bool echoing_ = false;
-    bool carriageReturnWaits_ = false;
 };
 
 } // namespace textdice
