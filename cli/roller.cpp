@@ -41,6 +41,7 @@ void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
     };
     const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
     if (form_ == AnswerForm::Json) {
+        answerText_.push_back('"'); // the text's closing quote
         if (kind_) {
             answerText_.append(R"(, "kind": ")").append(InfoOf(*kind_).Caption).append("\"");
         }
@@ -66,12 +67,12 @@ void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
 
 void Roller::Echo(std::u16string_view units) {
     OpenObject();
-    echoed_.Append(answers_, units);
+    answers_.Grown(echoed_.Append(answers_.Room(JsonString::MostBytes(units.size())), units));
 }
 
 void Roller::OpenObject() {
     if (!echoing_) {
-        answers_.append(R"({"text": ")");
+        answers_.Append(R"({"text": ")");
         echoing_ = true;
     }
 }
@@ -79,34 +80,35 @@ void Roller::OpenObject() {
 void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
                           std::string_view error) {
     OpenObject();
-    echoed_.Finish(answers_);
-    answers_.push_back('"');
+    answers_.Grown(echoed_.Finish(answers_.Room(JsonString::MostBytes(0))));
     echoing_ = false;
-    RollerOutcome outcome = RollerOutcome::BadInput;
-    std::optional<TextSeed> seed;
-    if (text) {
-        seed = SeedFromText(*text);
-        outcome = seed ? RollerOutcome::Rolled : RollerOutcome::TooShort;
-    }
+    const auto seed = text ? SeedFromText(*text) : std::nullopt;
     if (seed) {
-        answers_.append(AnswerWithSeed(*seed, *text));
-    } else {
-        answers_.append(", \"").append(where).append("\": ").append(std::to_string(number));
-        answers_.append(R"(, "error": ")").append(text ? tooShortLine_ : error).append("\"}\n");
+        answers_.Append(AnswerWithSeed(*seed, *text)); // from the text's closing quote on
+        return;
     }
-    worst_ = std::max(worst_, outcome);
+    worst_ = std::max(worst_, text ? RollerOutcome::TooShort : RollerOutcome::BadInput);
+    for (const std::string_view part : {std::string_view(R"(", ")"), where, std::string_view("\": ")}) {
+        answers_.Append(part);
+    }
+    answers_.Append(std::to_string(number));
+    for (const std::string_view part :
+         {std::string_view(R"(, "error": ")"), text ? std::string_view(tooShortLine_) : error,
+          std::string_view("\"}\n")}) {
+        answers_.Append(part);
+    }
 }
 
 void Roller::Answer(std::optional<std::u16string_view> text) {
     RollerOutcome outcome = RollerOutcome::Rolled;
     if (!text) {
         outcome = RollerOutcome::BadInput;
-        answers_.push_back('\n');
+        answers_.Append("\n");
     } else if (const auto seed = SeedFromText(*text)) {
-        answers_.append(AnswerWithSeed(*seed, *text));
+        answers_.Append(AnswerWithSeed(*seed, *text));
     } else {
         outcome = RollerOutcome::TooShort;
-        answers_.append(tooShortLine_);
+        answers_.Append(tooShortLine_);
     }
     worst_ = std::max(worst_, outcome);
 }
@@ -114,9 +116,12 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
 void Roller::Report(std::string_view message) {
     // In one file, the message goes out with the answers, right after its own;
     // not amid JSON Lines, which a script reads alone.
-    std::string &to =
-        order_ == MessageOrder::AfterItsAnswer && form_ == AnswerForm::Plain ? answers_ : messages_;
-    to.append("textdice-roll: ").append(message).push_back('\n');
+    const std::string line = std::string("textdice-roll: ").append(message).append("\n");
+    if (order_ == MessageOrder::AfterItsAnswer && form_ == AnswerForm::Plain) {
+        answers_.Append(line);
+    } else {
+        messages_.append(line);
+    }
 }
 
 void Roller::RollArgument(std::string_view text, std::size_t argument) {
@@ -161,10 +166,12 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
                 continue;
             }
             kept = 0;
-            if (piece->valid && form_ == AnswerForm::Plain && !piece->holdsNul) [[likely]] {
-                Answer(text);
-            } else {
+            if (!piece->valid || piece->holdsNul) [[unlikely]] {
                 AnswerUnusualLine(*piece, text, number, reader.EncodingName());
+            } else if (form_ == AnswerForm::Json) {
+                AnswerInJson(text, "line", number, {});
+            } else {
+                Answer(text);
             }
             ++number;
             if (!FlushWhenFull()) {
@@ -209,19 +216,19 @@ void Roller::AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view
 }
 
 bool Roller::FlushWhenFull() {
-    return (answers_.size() < FlushSize && messages_.size() < FlushSize) || Flush();
+    return (answers_.Text().size() < FlushSize && messages_.size() < FlushSize) || Flush();
 }
 
 bool Roller::Flush() {
     if (failed_) {
         return false;
     }
-    if (!answers_.empty()) {
-        if (const std::error_code error = out_.Write(answers_)) {
+    if (!answers_.Text().empty()) {
+        if (const std::error_code error = out_.Write(answers_.Text())) {
             Fail("cannot write the results: " + error.message());
             return false;
         }
-        answers_.clear();
+        answers_.Clear();
     }
     if (!messages_.empty()) {
         static_cast<void>(err_.Write(messages_)); // nowhere is left to say that this failed
@@ -233,7 +240,7 @@ bool Roller::Flush() {
 void Roller::Fail(std::string_view message) {
     failed_ = true;
     worst_ = RollerOutcome::BadInput;
-    answers_.clear();
+    answers_.Clear();
     messages_.append("textdice-roll: ").append(message).push_back('\n');
     static_cast<void>(err_.Write(messages_));
     messages_.clear();

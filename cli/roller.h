@@ -10,6 +10,7 @@
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,27 @@ enum class AnswerForm : std::uint8_t {
     // One JSON object a line (JSON Lines), the text echoed whole beside its
     // results, or with an "error": a script needs no other stream.
     Json,
+};
+
+// Output gathered for one write, appended to in place: writing the answers
+// is most of the roller's work.
+class Gathered {
+public:
+    // Where up to size more bytes go; Grown takes the end of what was put there.
+    char *Room(std::size_t size) {
+        if (size > data_.size() - size_) [[unlikely]] {
+            data_.resize(std::max(size_ + size, 2 * data_.size()));
+        }
+        return data_.data() + size_;
+    }
+    void Grown(const char *end) { size_ = static_cast<std::size_t>(end - data_.data()); }
+    void Append(std::string_view text) { Grown(std::copy(text.begin(), text.end(), Room(text.size()))); }
+    [[nodiscard]] std::string_view Text() const { return {data_.data(), size_}; }
+    void Clear() { size_ = 0; }
+
+private:
+    std::string data_; // its size is the room; the first size_ bytes are gathered
+    std::size_t size_ = 0;
 };
 
 class Roller {
@@ -86,8 +108,8 @@ private:
     // error is empty for a valid text.
     void Echo(std::u16string_view units);
     void OpenObject();
-    // A line that is not valid, holds NUL bytes, or is answered in JSON: off
-    // the path that most lines take.
+    // A line that is not valid or holds NUL bytes: off the path that most
+    // lines take.
     [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text,
                                              std::size_t number, std::string_view encoding);
     void AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
@@ -116,7 +138,7 @@ private:
     // (991 lines at most, one after another).
     std::array<KeptAnswer, MaxTextSeed - MinTextSeed + 1> kept_{};
     std::string answerText_;
-    std::string answers_;
+    Gathered answers_;
     std::string messages_;
     bool failed_ = false;
     RollerOutcome worst_ = RollerOutcome::Rolled;

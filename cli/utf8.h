@@ -2,6 +2,7 @@
 // standard input, the arguments, the messages and JSON all go through these.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -71,9 +72,23 @@ inline Utf8Decoded DecodeUtf8(std::span<const char> bytes, std::span<char16_t> u
     char16_t *out = units.data();
     char16_t *const last = units.data() + units.size() - 1; // the last room, kept for a pair
     while (at != end && out < last) {
-        if (*at < 0x80) {
-            *out++ = *at++;
+        const unsigned lead = *at;
+        if (lead < 0x80) {
+            *out++ = static_cast<char16_t>(lead);
+            ++at;
             continue;
+        }
+        // Three bytes, as kana and kanji take, checked without branching on
+        // each byte: two continuation bytes, neither overlong nor a surrogate.
+        if ((lead & 0xF0U) == 0xE0 && end - at >= 3) {
+            const unsigned second = at[1] ^ 0x80U;
+            const unsigned third = at[2] ^ 0x80U;
+            const unsigned code = (lead & 0x0FU) << 12U | second << 6U | third;
+            if ((second | third) < 0x40 && code >= 0x800 && (code & 0xF800U) != 0xD800) {
+                *out++ = static_cast<char16_t>(code);
+                at += 3;
+                continue;
+            }
         }
         const Utf8Character character = NextUtf8Character(at, end);
         if (character.size == 0) {
@@ -90,9 +105,10 @@ inline Utf8Decoded DecodeUtf8(std::span<const char> bytes, std::span<char16_t> u
     return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()), false};
 }
 
-// Appends code (a scalar value, or a lone surrogate as its three bytes) in UTF-8.
-inline void AppendUtf8(std::string &text, char32_t code) {
-    const auto byte = [&text](char32_t value) { text.push_back(static_cast<char>(value)); };
+// Writes code (a scalar value, or a lone surrogate as its three bytes) in
+// UTF-8 at out; returns the end of what it wrote.
+inline char *EncodeUtf8(char *out, char32_t code) {
+    const auto byte = [&out](char32_t value) { *out++ = static_cast<char>(value); };
     if (code < 0x80) {
         byte(code);
     } else if (code < 0x800) {
@@ -108,6 +124,13 @@ inline void AppendUtf8(std::string &text, char32_t code) {
         byte(0x80 | (code >> 6U & 0x3FU));
         byte(0x80 | (code & 0x3FU));
     }
+    return out;
+}
+
+// Appends code's UTF-8, as EncodeUtf8 writes it.
+inline void AppendUtf8(std::string &text, char32_t code) {
+    std::array<char, 4> bytes{};
+    text.append(bytes.data(), EncodeUtf8(bytes.data(), code));
 }
 
 } // namespace textdice
