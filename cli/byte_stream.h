@@ -57,10 +57,10 @@ public:
     ReadResult Read(std::span<char> buffer) override;
 
 private:
-    ReadResult ReadOnce(std::span<char> buffer) const;
-
     int descriptor_;
 #ifdef _WIN32
+    ReadResult ReadOnce(std::span<char> buffer) const;
+
     bool console_ = false;
     bool atLineStart_ = true;
     bool ended_ = false;
