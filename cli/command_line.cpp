@@ -7,7 +7,7 @@
 #include <array>
 #include <new>
 #include <optional>
-#include <variant>
+#include <utility>
 
 namespace textdice {
 
@@ -187,7 +187,10 @@ SpeltOption OptionSpeltAs(std::string_view argument) {
     return {};
 }
 
+enum class Request : std::uint8_t { Roll, Help, Version };
+
 struct Options {
+    Request request = Request::Roll;
     bool seed = false;
     AnswerForm form = AnswerForm::Plain;
     InputEncoding encoding;
@@ -197,15 +200,13 @@ struct Options {
     bool ended = false;        // an explicit -- ended the options: no text is taken for one
 };
 
-enum class Request : std::uint8_t { Help, Version };
-
-struct UsageError {
-    // cppcheck-suppress unusedStructMember ; read through std::get_if
-    std::string message;
-};
-
-std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::string> arguments) {
+// The options; nothing, with the reason in whyNot, for a usage error.
+std::optional<Options> ParseArguments(std::span<const std::string> arguments, std::string &whyNot) {
     Options options;
+    const auto usageError = [&whyNot](std::string message) {
+        whyNot = std::move(message);
+        return std::nullopt;
+    };
     std::size_t next = 0;
     while (next < arguments.size()) {
         const std::string_view argument = arguments[next];
@@ -217,8 +218,8 @@ std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::s
         const SpeltOption spelt = OptionSpeltAs(argument);
         if (spelt.option == nullptr) {
             if (argument.size() > 1 && argument.front() == '-') {
-                return UsageError{"unknown option '" + Shown(argument) +
-                                  "' (put -- before a text that begins with -)"};
+                return usageError("unknown option '" + Shown(argument) +
+                                  "' (put -- before a text that begins with -)");
             }
             break; // the first argument that is not an option
         }
@@ -226,16 +227,18 @@ std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::s
         std::optional<std::string_view> value = spelt.value;
         if (!spelt.option->Argument.empty() && !value) {
             if (next == arguments.size()) {
-                return UsageError{std::string(spelt.option->Name) + " needs a " +
-                                  std::string(spelt.option->Argument)};
+                return usageError(std::string(spelt.option->Name) + " needs a " +
+                                  std::string(spelt.option->Argument));
             }
             value = arguments[next++];
         }
         switch (spelt.option->Id) {
         case OptionId::Help:
-            return Request::Help;
+            options.request = Request::Help;
+            return options;
         case OptionId::Version:
-            return Request::Version;
+            options.request = Request::Version;
+            return options;
         case OptionId::Seed:
             options.seed = true;
             break;
@@ -243,10 +246,9 @@ std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::s
             options.form = AnswerForm::Json;
             break;
         case OptionId::Encoding: {
-            std::string whyNot;
             auto encoding = InputEncoding::FromName(*value, whyNot);
             if (!encoding) {
-                return UsageError{"encoding '" + Shown(*value) + "': " + whyNot};
+                return usageError("encoding '" + Shown(*value) + "': " + whyNot);
             }
             options.encoding = *encoding;
             break;
@@ -255,11 +257,11 @@ std::variant<Options, Request, UsageError> ParseArguments(std::span<const std::s
     }
     if (!options.seed) {
         if (next == arguments.size()) {
-            return UsageError{"missing KIND (" + KindNames() + ")"};
+            return usageError("missing KIND (" + KindNames() + ")");
         }
         options.kind = DiceKindFromName(arguments[next]);
         if (!options.kind) {
-            return UsageError{"unknown kind '" + Shown(arguments[next]) + "' (use " + KindNames() + ")"};
+            return usageError("unknown kind '" + Shown(arguments[next]) + "' (use " + KindNames() + ")");
         }
         ++next;
         // The GNU habit: KIND -- TEXT...
@@ -287,17 +289,18 @@ int Print(ByteOutput &out, ByteOutput &err, std::string_view text) {
 
 int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err,
                    MessageOrder order) {
-    const auto parsed = ParseArguments(arguments);
-    if (const auto *request = std::get_if<Request>(&parsed)) {
-        return *request == Request::Help ? Print(out, err, HelpText()) : Print(out, err, VersionText);
-    }
-    if (const auto *error = std::get_if<UsageError>(&parsed)) {
+    std::string whyNot;
+    const auto parsed = ParseArguments(arguments, whyNot);
+    if (!parsed) {
         static_cast<void>(err.Write(std::string("textdice-roll: ")
-                                        .append(error->message)
+                                        .append(whyNot)
                                         .append("\nTry 'textdice-roll --help' for more.\n")));
         return FailureStatus;
     }
-    const auto &options = std::get<Options>(parsed);
+    const Options &options = *parsed;
+    if (options.request != Request::Roll) {
+        return options.request == Request::Help ? Print(out, err, HelpText()) : Print(out, err, VersionText);
+    }
     Roller roller(options.kind, out, err, order, options.form);
     if (options.texts.empty()) {
         roller.RollLines(in, options.encoding);
