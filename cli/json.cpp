@@ -34,6 +34,7 @@ char *JsonString::Append(char *out, std::u16string_view units) {
         if (waiting != 0) [[unlikely]] {
             const char16_t high = std::exchange(waiting, 0);
             if (IsLowSurrogate(unit)) {
+                // cppcheck-suppress redundantAssignment ; read by the next unit, or returned
                 out = EncodeUtf8(out,
                                  0x10000U + ((char32_t{high} - 0xD800U) << 10U) + (char32_t{unit} - 0xDC00U));
                 continue;

@@ -108,21 +108,17 @@ inline Utf8Decoded DecodeUtf8(std::span<const char> bytes, std::span<char16_t> u
 // Writes code (a scalar value, or a lone surrogate as its three bytes) in
 // UTF-8 at out; returns the end of what it wrote.
 inline char *EncodeUtf8(char *out, char32_t code) {
-    const auto byte = [&out](char32_t value) { *out++ = static_cast<char>(value); };
     if (code < 0x80) {
-        byte(code);
-    } else if (code < 0x800) {
-        byte(0xC0 | code >> 6U);
-        byte(0x80 | (code & 0x3FU));
-    } else if (code < 0x10000) {
-        byte(0xE0 | code >> 12U);
-        byte(0x80 | (code >> 6U & 0x3FU));
-        byte(0x80 | (code & 0x3FU));
-    } else {
-        byte(0xF0 | code >> 18U);
-        byte(0x80 | (code >> 12U & 0x3FU));
-        byte(0x80 | (code >> 6U & 0x3FU));
-        byte(0x80 | (code & 0x3FU));
+        *out++ = static_cast<char>(code);
+        return out;
+    }
+    // The lead byte, then six bits a byte, the highest first.
+    const unsigned following = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    constexpr std::array<unsigned, 4> Leads{0, 0xC0, 0xE0, 0xF0};
+    *out++ = static_cast<char>(Leads.at(following) | code >> (6 * following));
+    for (unsigned shift = 6 * following; shift != 0;) {
+        shift -= 6;
+        *out++ = static_cast<char>(0x80U | (code >> shift & 0x3FU));
     }
     return out;
 }
