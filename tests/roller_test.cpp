@@ -416,6 +416,10 @@ TEST(RollerJson, OneObjectForEachLineOrText) {
                R"({"text": "ab", "argument": 4, "error": "文字列は５文字以上必要です。"})",
                R"({"text": "a", "argument": 5, "error": ")" + std::string(BadArgumentError) + "\"}"}),
           "", 2}},
+        // An argument has no line end: its final CR is text, echoed as the seed counts it.
+        {{"--json", "--seed", "abcd\r", "abcde\r"},
+         "",
+         {Lines({R"({"text": "abcd\r", "seed": 307})", R"({"text": "abcde\r", "seed": 295})"}), "", 0}},
         // A hint for the encoding goes with the object; a warning still to stderr.
         {{"--json", "--seed"},
          "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\na\0b\0c\0d\0e\0\n"s,
