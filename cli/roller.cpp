@@ -31,7 +31,7 @@ Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, M
     }
 }
 
-void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
+void Roller::MakeAnswer(TextSeed seed) {
     KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
     kept.offset = static_cast<std::uint32_t>(answerText_.size());
     const auto number = [this](int value) {
@@ -39,7 +39,7 @@ void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
         answerText_.append(digits.data(),
                            std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
     };
-    const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
+    const RollList *list = kind_ ? &rolls_.Of(seed, *kind_) : nullptr;
     if (form_ == AnswerForm::Json) {
         if (kind_) {
             answerText_.append(R"(, "kind": ")").append(InfoOf(*kind_).Caption).append("\"");
@@ -97,7 +97,7 @@ void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_v
         outcome = seed ? RollerOutcome::Rolled : RollerOutcome::TooShort;
     }
     if (seed) {
-        answers_.append(AnswerWithSeed(*seed, *text));
+        answers_.append(AnswerWithSeed(*seed));
     } else {
         answers_.append(", \"").append(where).append("\": ").append(std::to_string(number));
         answers_.append(R"(, "error": ")").append(text ? tooShortLine_ : error).append("\"}\n");
@@ -111,7 +111,7 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
         outcome = RollerOutcome::BadInput;
         answers_.push_back('\n');
     } else if (const auto seed = SeedFromText(*text)) {
-        answers_.append(AnswerWithSeed(*seed, *text));
+        answers_.append(AnswerWithSeed(*seed));
     } else {
         outcome = RollerOutcome::TooShort;
         answers_.append(tooShortLine_);

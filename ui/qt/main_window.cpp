@@ -352,7 +352,7 @@ Form1::Form1(QWidget *parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     QAccessible::installFactory(AccessibleForm1); // once: Qt ignores a factory it has
     ReportHeldKeysAsOnePress();                   // once a press on X11, as elsewhere
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(ToQString(form::FormName));
     setWindowTitle(ToQString(form::Form1Caption));
     setWindowIcon(WindowIcon());
     const int dpi = FormDpi();
