@@ -194,12 +194,19 @@ std::string ZshOptions() {
         if (!option.Short.empty()) {
             spec = SingleQuoted(exclusion) + "{" + std::string(option.Short) + "," +
                    std::string(option.Name) + "}" + SingleQuoted(description);
-        } else if (!option.Argument.empty()) {
-            // The one option with an argument takes an encoding.
-            spec = SingleQuoted(exclusion + std::string(option.Name) + "=" + description +
-                                ":encoding:{_describe -t encodings encoding encodings -M \"m:{a-zA-Z}={A-Za-z}\"}");
         } else {
-            spec = SingleQuoted(exclusion + std::string(option.Name) + description);
+            std::string quoted = exclusion;
+            quoted.append(option.Name);
+            if (!option.Argument.empty()) {
+                // The one option with an argument takes an encoding.
+                quoted.append("=")
+                    .append(description)
+                    .append(
+                        ":encoding:{_describe -t encodings encoding encodings -M \"m:{a-zA-Z}={A-Za-z}\"}");
+            } else {
+                quoted.append(description);
+            }
+            spec = SingleQuoted(quoted);
         }
         lines.append(spec).append(" \\\n");
     }
