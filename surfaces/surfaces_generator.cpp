@@ -237,10 +237,10 @@ Values KnownValues() {
     const DiceKindInfo &sum = FirstSum();
     return {
         // Lists of the kinds.
-        {"KINDS", Joined(Caption, ", ", " or ")},           // 1D6, 2D6 or 1D10
-        {"KINDS_JA", Joined(Caption, "・", "・")},          // 1D6・2D6・1D10
-        {"KIND_WORDS", Joined(Caption, " ", " ")},          // 1D6 2D6 1D10
-        {"KIND_KEYWORDS", Joined(Caption, ";", ";") + ";"}, // 1D6;2D6;1D10;
+        {"KINDS", Joined(Caption, ", ", " or ")},           // A, B or C
+        {"KINDS_JA", Joined(Caption, "・", "・")},          // A・B・C
+        {"KIND_WORDS", Joined(Caption, " ", " ")},          // A B C
+        {"KIND_KEYWORDS", Joined(Caption, ";", ";") + ";"}, // A;B;C;
         {"KINDS_TS_UNION",
          Joined([](const DiceKindInfo &kind) { return "\"" + Caption(kind) + "\""; }, " | ", " | ")},
         {"KINDS_TS_TUPLE",
