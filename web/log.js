@@ -312,7 +312,7 @@
             return "text がありません";
         }
         if (object.kind !== undefined && !kinds.includes(object.kind)) {
-            return "kind が 1D6、2D6、1D10 のどれでもありません";
+            return `kind が ${kinds.join("、")} のどれでもありません`;
         }
         if (Array.isArray(object.results)) {
             if (object.kind === undefined) {

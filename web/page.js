@@ -98,7 +98,7 @@
     coarse.addEventListener("change", layOut);
     document.fonts.ready.then(layOut);
 
-    // Roll links: "#kind=2D6&text=…", as URLSearchParams writes it.
+    // Roll links: "#kind=<caption>&text=…", as URLSearchParams writes it.
 
     const kinds = new Map(buttons.filter((button) => button.dataset.kind)
         .map((button) => [button.dataset.kind, button]));

@@ -90,11 +90,13 @@ function rate(texts, start, sum) {
     }
     return texts.length / seconds;
 }
+// One six-sided die a result, as the peer rolls: the package's first kind.
+const d6 = freshPackage().kinds[0];
 function measureOurs(texts, roll) {
     let sum = 0;
     const start = process.hrtime.bigint();
     for (const text of texts) {
-        sum += roll(text, "1D6").results[19];
+        sum += roll(text, d6).results[19];
     }
     return rate(texts, start, sum);
 }
@@ -151,7 +153,7 @@ async function race(fresh) {
 for (const [label, fresh] of [["each seed's first roll included", true], ["every answer already made", false]]) {
     const rates = await race(fresh);
     const rate = (values) => `${Math.round(median(values)).toLocaleString("en")} texts/s`;
-    console.log(`roll, ${label}: textdice roll(text, "1D6") ${rate(rates.ours)}, ` +
+    console.log(`roll, ${label}: textdice roll(text, "${d6}") ${rate(rates.ours)}, ` +
         `@2toad/d20 dice("20d6", text) ${rate(rates.peer)}; ratio ${median(rates.ratios).toFixed(2)}x ` +
         `(goal: at least ${RATIO_GOAL}x); medians of ${ROUNDS} rounds of ${TEXT_COUNT.toLocaleString("en")} texts`);
 }
