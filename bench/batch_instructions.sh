@@ -34,7 +34,10 @@ instructions() { # instructions "[OPTION] KIND" INPUT
 
 echo "$("$roller" --version | head -n 1), $(grep -m1 "^CMAKE_CXX_COMPILER:" "$ROOT/build-$preset/CMakeCache.txt" | cut -d= -f2), $lines lines"
 printf '%-12s %12s\n' kind "instr/line"
-for kind in 1D6 2D6 1D10 --seed "--json 1D6" "--json --seed"; do
+# The kinds as the roller's --help names them, from the engine's table.
+mapfile -t kinds < <("$roller" --help | sed -n 's/^KIND is \(.*\), letters in either case\.$/\1/p' | sed 's/, / /g; s/ or / /' | tr ' ' '\n')
+((${#kinds[@]})) || { echo "no kinds in $roller --help" >&2; exit 1; }
+for kind in "${kinds[@]}" --seed "--json ${kinds[0]}" "--json --seed"; do
     full=$(instructions "$kind" "$work/input.txt")
     empty=$(instructions "$kind" "$work/empty.txt")
     printf '%-12s %12d\n' "$kind" $(((full - empty) / lines))

@@ -10,13 +10,13 @@ import { Agent, request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
+import { kinds } from "../discord/textdice.mjs";
 import { bundleWorker, makeSigner, root, signedHeaders, startNode, startWorkerd } from "../tests/discord/harness.mjs";
 
 const count = Number(process.argv[2] ?? 10_000);
 const warmUp = 500;
 const site = join(root, "build-web", "wasm", "web", "site");
 const texts = readFileSync(join(root, "tests", "data", "seed_texts.txt"), "utf8").split("\n").filter((line) => line !== "");
-const kinds = ["1D6", "2D6", "1D10"];
 const signer = makeSigner();
 
 // Every request signed beforehand: a roll of one recorded text and kind.

@@ -37,4 +37,4 @@ for program in textdice baseline; do
     printf '%-9s %10s %12s\n' "$program" "${ms[$program]}" "${kib[$program]}"
 done
 awk -v a="${ms[textdice]}" -v b="${ms[baseline]}" -v c="${kib[textdice]}" -v d="${kib[baseline]}" \
-    'BEGIN { printf "ratios: start-up %.3f, memory %.3f (goal: at most 1.15 each)\n", a / b, c / d }'
+    'BEGIN { printf "ratios: start-up %.3f, memory %.3f (goal: at most 1.10 each)\n", a / b, c / d }'

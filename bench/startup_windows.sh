@@ -42,4 +42,4 @@ for name in textdice baseline; do
     ms[$name]=$(cut -d' ' -f1 "$state/$name" | median)
     printf '%-9s %10s\n' "$name" "${ms[$name]}"
 done
-awk -v a="${ms[textdice]}" -v b="${ms[baseline]}" 'BEGIN { printf "ratio: start-up %.3f (goal: at most 1.15)\n", a / b }'
+awk -v a="${ms[textdice]}" -v b="${ms[baseline]}" 'BEGIN { printf "ratio: start-up %.3f (goal: at most 1.10)\n", a / b }'

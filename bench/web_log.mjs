@@ -6,6 +6,7 @@
 // Usage: node web_log.mjs PAGE TEXTDICE-ROLL [RUNS]
 import { spawnSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
+import { kinds } from "../build-web/wasm/npm/package/textdice.mjs";
 import { close, launch, waitFor } from "../tests/web/browsers.mjs";
 
 const [pagePath, roller, runsArgument] = process.argv.slice(2);
@@ -16,12 +17,11 @@ if (!pagePath || !roller) {
 const url = pathToFileURL(pagePath).href;
 const runs = Number(runsArgument ?? 5);
 const median = (values) => values.toSorted((a, b) => a - b)[Math.floor(values.length / 2)];
-const kinds = ["1D6", "2D6", "1D10"];
 
 // 10,000 lines of the roller's own output, kinds in turn.
 const texts = Array.from({ length: 10000 }, (_, i) => `行 ${i} ドラゴンの巣`);
 const file = kinds.flatMap((kind, k) => spawnSync(roller, ["--json", kind], {
-    input: `${texts.filter((_, i) => i % 3 === k).join("\n")}\n`, encoding: "utf8" }).stdout.trim().split("\n")).join("\n");
+    input: `${texts.filter((_, i) => i % kinds.length === k).join("\n")}\n`, encoding: "utf8" }).stdout.trim().split("\n")).join("\n");
 
 const browser = await launch("chromium");
 try {

@@ -23,15 +23,6 @@ constexpr std::string_view OtherEncodings =
 constexpr std::string_view OtherEncodings = "or another name that iconv knows (iconv -l)";
 #endif
 
-// "1D6, 2D6 or 1D10", from the engine's table.
-std::string KindNames() {
-    std::string names;
-    for (std::size_t i = 0; i < DiceKinds.size(); ++i) {
-        names.append(i == 0 ? "" : i + 1 == DiceKinds.size() ? " or " : ", ").append(DiceKinds[i].Caption);
-    }
-    return names;
-}
-
 std::string UsageText() {
     std::string modifiers;
     std::string instead;
@@ -103,11 +94,13 @@ std::string HelpText() {
            "\n"
            "Rolls twenty dice results from each TEXT, or from each line of standard input\n"
            "when no TEXT is given, and prints one line for each: the line that the window\n"
-           "shows for that text. KIND is " +
+           "shows for that text. The first five characters of a text decide its results:\n"
+           "the same text always gives the same line. A text shorter than five characters\n"
+           "gets the too-short message.\n"
+           "\n"
+           "KIND is " +
            KindNames() +
-           ", in either case. The first five\n"
-           "characters of a text decide its results: the same text always gives the same\n"
-           "line. A text shorter than five characters gets the too-short message.\n"
+           ", letters in either case.\n"
            "\n"
            "Options come first; the first argument that is not an option ends them, and\n"
            "every argument after KIND is a TEXT, whatever it begins with (a TEXT spelt as\n"
@@ -153,7 +146,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// The kind whose caption is name, letters in either case ("1d6" is 1D6).
+// The kind whose caption is name, letters in either case (a "d" for "D").
 std::optional<DiceKind> DiceKindFromName(std::string_view name) {
     const auto *info = std::find_if(DiceKinds.begin(), DiceKinds.end(), [name](const DiceKindInfo &kind) {
         return EqualsIgnoringCase(kind.Caption, name);
@@ -286,6 +279,14 @@ int Print(ByteOutput &out, ByteOutput &err, std::string_view text) {
 }
 
 } // namespace
+
+std::string KindNames() {
+    std::string names;
+    for (std::size_t i = 0; i < DiceKinds.size(); ++i) {
+        names.append(i == 0 ? "" : i + 1 == DiceKinds.size() ? " or " : ", ").append(DiceKinds[i].Caption);
+    }
+    return names;
+}
 
 int RunCommandLine(std::span<const std::string> arguments, ByteInput &in, ByteOutput &out, ByteOutput &err,
                    MessageOrder order) {

@@ -29,7 +29,8 @@ struct OptionInfo {
 };
 
 // Every option, in the order that --help lists them: the parser, the usage,
-// the help and the test of the shell completions all read this table.
+// the help, the manual page's synopsis and the shell completions
+// (textdice_surfaces) all read this table.
 inline constexpr std::array<OptionInfo, 5> CommandLineOptions{{
     {OptionId::Encoding, OptionRole::Modifier, "--encoding", "", "NAME", "read standard input in NAME"},
     {OptionId::Json, OptionRole::Modifier, "--json", "", "",
@@ -39,6 +40,10 @@ inline constexpr std::array<OptionInfo, 5> CommandLineOptions{{
     {OptionId::Help, OptionRole::Request, "--help", "-h", "", "print this help and exit"},
     {OptionId::Version, OptionRole::Request, "--version", "-V", "", "print the version and exit"},
 }};
+
+// The kinds as the help texts name them, in the order of the engine's table,
+// the last after "or".
+std::string KindNames();
 
 // Runs textdice-roll with the user's arguments (UTF-8, without the program's
 // name) on the given standard streams; returns the exit status. order: out

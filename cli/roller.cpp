@@ -31,7 +31,7 @@ Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, M
     }
 }
 
-void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
+void Roller::MakeAnswer(TextSeed seed) {
     KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
     kept.offset = static_cast<std::uint32_t>(answerText_.size());
     const auto number = [this](int value) {
@@ -39,7 +39,7 @@ void Roller::MakeAnswer(TextSeed seed, std::u16string_view text) {
         answerText_.append(digits.data(),
                            std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
     };
-    const auto list = kind_ ? RollText(text, *kind_, random_) : std::nullopt;
+    const RollList *list = kind_ ? &rolls_.Of(seed, *kind_) : nullptr;
     if (form_ == AnswerForm::Json) {
         answerText_.push_back('"'); // the text's closing quote
         if (kind_) {
@@ -84,7 +84,7 @@ void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_v
     echoing_ = false;
     const auto seed = text ? SeedFromText(*text) : std::nullopt;
     if (seed) {
-        answers_.Append(AnswerWithSeed(*seed, *text)); // from the text's closing quote on
+        answers_.Append(AnswerWithSeed(*seed)); // from the text's closing quote on
         return;
     }
     worst_ = std::max(worst_, text ? RollerOutcome::TooShort : RollerOutcome::BadInput);
@@ -105,7 +105,7 @@ void Roller::Answer(std::optional<std::u16string_view> text) {
         outcome = RollerOutcome::BadInput;
         answers_.Append("\n");
     } else if (const auto seed = SeedFromText(*text)) {
-        answers_.Append(AnswerWithSeed(*seed, *text));
+        answers_.Append(AnswerWithSeed(*seed));
     } else {
         outcome = RollerOutcome::TooShort;
         answers_.Append(tooShortLine_);

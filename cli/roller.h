@@ -94,15 +94,15 @@ private:
     void Answer(std::optional<std::u16string_view> text);
     // The answer, LF included, for a text with this seed: made once per run.
     // In JSON, what follows the text: its kind, seed and results.
-    std::string_view AnswerWithSeed(TextSeed seed, std::u16string_view text) {
+    std::string_view AnswerWithSeed(TextSeed seed) {
         const KeptAnswer &kept = kept_.at(static_cast<std::size_t>(seed - MinTextSeed));
         if (kept.size == 0) [[unlikely]] {
-            MakeAnswer(seed, text);
+            MakeAnswer(seed);
         }
         return std::string_view(answerText_).substr(kept.offset, kept.size);
     }
     // Kept out of line: the answers are made 991 times at most, and looked up on every line.
-    [[gnu::noinline]] void MakeAnswer(TextSeed seed, std::u16string_view text);
+    [[gnu::noinline]] void MakeAnswer(TextSeed seed);
     // JSON: the text's units, in as many pieces as it comes in; then the
     // rest of the object. where is "line" or "argument", counted from 1;
     // error is empty for a valid text.
@@ -132,11 +132,11 @@ private:
     ByteOutput &err_;
     MessageOrder order_;
     AnswerForm form_;
-    RuntimeRandom random_;
+    SeedAnswers rolls_;        // the engine's answers, and the roller's one generator
     std::string tooShortLine_; // as UTF-8, with its LF
     // A text's answer depends on its seed alone: each is made once, and kept
     // (991 lines at most, one after another).
-    std::array<KeptAnswer, MaxTextSeed - MinTextSeed + 1> kept_{};
+    std::array<KeptAnswer, TextSeedCount> kept_{};
     std::string answerText_;
     Gathered answers_;
     std::string messages_;

@@ -26,10 +26,10 @@ export const commands = [
                 type: 3, // STRING
                 name: optionNames.kind,
                 name_localizations: { ja: "ダイス", "en-US": "kind" },
-                description: "The dice: 1D6, 2D6 (the sum of two) or 1D10",
+                description: `The dice: ${kinds.join(", ")}`,
                 description_localizations: {
-                    ja: "ダイスの種類：1D6、2D6（2個の合計）、1D10",
-                    "en-US": "The dice: 1D6, 2D6 (the sum of two) or 1D10",
+                    ja: `ダイスの種類：${kinds.join("、")}`,
+                    "en-US": `The dice: ${kinds.join(", ")}`,
                 },
                 required: true,
                 choices: kinds.map((kind) => ({ name: kind, value: kind })),

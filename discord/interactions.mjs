@@ -4,7 +4,7 @@
 // workerd and Node run the same code; no state beyond the imported key, and
 // no request of its own.
 import { commandName, optionNames } from "./command.mjs";
-import { linkOf, parseKind, roll, tooShortMessage } from "./textdice.mjs";
+import { kinds, linkOf, parseKind, roll, tooShortMessage } from "./textdice.mjs";
 
 /** Bodies above this are refused unread: an interaction is a few KiB. */
 export const maxBodyBytes = 64 * 1024;
@@ -298,7 +298,7 @@ export async function answerInteraction({ publicKey, pageUrl, signature, timesta
     }
     const kind = parseKind(optionValue(data, optionNames.kind));
     if (kind === null) {
-        return ephemeral("ダイスは 1D6、2D6、1D10 のどれかを選んで下さい。");
+        return ephemeral(`ダイスは ${kinds.join("、")} のどれかを選んで下さい。`);
     }
     const text = optionValue(data, optionNames.text);
     if (typeof text !== "string") {

@@ -1,6 +1,7 @@
 #include "engine/roll_list.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace textdice {
 
@@ -10,6 +11,19 @@ namespace {
 constexpr std::size_t MaxLineLength = RollCount * MaxNumberTextLength + (RollCount - 1);
 
 } // namespace
+
+const RollList &SeedAnswers::Of(TextSeed seed, DiceKind kind) {
+    if (seed < MinTextSeed || seed > MaxTextSeed) {
+        throw std::out_of_range("no text has this seed");
+    }
+    const std::size_t at =
+        static_cast<std::size_t>(seed - MinTextSeed) * DiceKinds.size() + static_cast<std::size_t>(kind);
+    if (!rolled_.at(at)) {
+        lists_.at(at) = RollSeed(seed, kind, random_);
+        rolled_.at(at) = true;
+    }
+    return lists_.at(at);
+}
 
 std::string RenderRollList(const RollList &list) {
     std::array<char, MaxLineLength> line; // written below, up to end

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textdice {
 
@@ -62,18 +63,41 @@ template <RandomSource Source> RollList RollDice(DiceKind kind, Source &source) 
     return list;
 }
 
+// The answer to a seed: the source restarted and reseeded from it, then
+// twenty results of kind. Nothing that came before plays a part, so the
+// answer depends on the seed and the kind alone.
+template <RandomSource Source> RollList RollSeed(TextSeed seed, DiceKind kind, Source &source) {
+    source.Reset(ResetArgument);
+    source.Reseed(seed);
+    return RollDice(kind, source);
+}
+
 // Nothing for a text under five units (the source untouched); otherwise
-// restarts the source from the text's seed and rolls twenty results.
+// the answer to the text's seed.
 template <RandomSource Source>
 std::optional<RollList> RollText(std::u16string_view text, DiceKind kind, Source &source) {
     const auto seed = SeedFromText(text);
     if (!seed) {
         return std::nullopt;
     }
-    source.Reset(ResetArgument);
-    source.Reseed(*seed);
-    return RollDice(kind, source);
+    return RollSeed(*seed, kind, source);
 }
+
+// Every seed's answer of every kind, each rolled by RollSeed the first time
+// it is asked for and kept: for a caller that answers many texts, or all
+// seeds, and needs no generator of its own.
+class SeedAnswers {
+public:
+    // std::out_of_range for a seed that no text gives.
+    const RollList &Of(TextSeed seed, DiceKind kind);
+
+private:
+    static constexpr std::size_t Count = TextSeedCount * DiceKinds.size();
+
+    RuntimeRandom random_;
+    std::vector<RollList> lists_ = std::vector<RollList>(Count);
+    std::vector<bool> rolled_ = std::vector<bool>(Count);
+};
 
 // The line of results as the output box shows it: each number after a blank,
 // joined by bare commas. ASCII, so it is its own UTF-8.

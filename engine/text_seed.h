@@ -15,6 +15,7 @@ using TextSeed = std::int16_t;
 inline constexpr std::size_t SeedUnitCount = 5;
 inline constexpr TextSeed MinTextSeed = -495;
 inline constexpr TextSeed MaxTextSeed = 495;
+inline constexpr std::size_t TextSeedCount = MaxTextSeed - MinTextSeed + 1;
 
 // The remainder of code / 100 with the quotient truncated: keeps code's sign.
 std::int16_t ReduceCode(std::int16_t code);

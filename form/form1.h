@@ -64,6 +64,8 @@ struct Control {
     bool Centered = false;           // a label's text is centred
 };
 
+// The window's name, as the page's id for it and Qt's object name.
+inline constexpr std::string_view FormName = "Form1";
 inline constexpr std::u16string_view Form1Caption = u"ポルメナ";
 inline constexpr int Form1ClientWidth = 7344; // twips
 inline constexpr int Form1ClientHeight = 2628;

@@ -12,9 +12,9 @@
 //   text.
 // - What is said: every answer is announced to assistive technology, the
 //   same answer twice included, in the same words on every platform: a roll
-//   line after its kind ("1D6: 1, 3, …"), since the line alone does not say
-//   which dice gave it; the too-short message as it is. Nothing else is
-//   announced.
+//   line after its kind's caption ("<caption>: 1, 3, …"), since the line
+//   alone does not say which dice gave it; the too-short message as it is.
+//   Nothing else is announced.
 // - The focus stays where it is: a click moves it nowhere, so the answer
 //   reaches a screen reader through the announcement.
 // - Text1 is one line: line breaks pasted into it (CR, LF, CRLF)
@@ -53,7 +53,7 @@ inline std::u16string AnnouncementOf(DiceKind kind, std::u16string_view output) 
     const std::string_view caption = InfoOf(kind).Caption;
     std::u16string announcement(caption.begin(), caption.end()); // ASCII: each byte is its own unit
     announcement += u':';
-    announcement += output; // the line begins with its blank: "1D6: 1, 3, …"
+    announcement += output; // the line begins with its blank: "<caption>: 1, 3, …"
     return announcement;
 }
 

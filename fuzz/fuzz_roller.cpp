@@ -4,6 +4,7 @@
 // exactly for the lines that are not valid UTF-8. Never a crash. The first
 // byte picks the kind, the encoding and the read size.
 #include "cli/command_line.h"
+#include "engine/roll_list.h"
 
 #include <utf8.h>
 
@@ -89,11 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    static const std::array<std::vector<std::string>, 4> Modes{{{"1D6"}, {"2D6"}, {"1D10"}, {"--seed"}}};
     static const std::array<std::vector<std::string>, 4> Encodings{
         {{}, {"--encoding", "UTF-16LE"}, {"--encoding", "CP932"}, {"--encoding", "EUC-JP"}}};
     std::vector<std::string> arguments = Encodings.at((data[0] >> 2U) % 4);
-    arguments.insert(arguments.end(), Modes.at(data[0] % 4).begin(), Modes.at(data[0] % 4).end());
+    // Each kind of the engine's table, then --seed.
+    const std::size_t mode = data[0] % (textdice::DiceKinds.size() + 1);
+    arguments.emplace_back(mode < textdice::DiceKinds.size() ? textdice::DiceKinds.at(mode).Caption
+                                                             : "--seed");
     const std::size_t pieceSize = 1 + (data[0] >> 4U);
     const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
 

@@ -10,14 +10,13 @@
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 #include "runtime/runtime_services.h"
+#include "tools/files.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+using textdice::tools::ReadFile;
+using textdice::tools::WriteFile;
 
 // The table's digits: 64 printable ASCII characters from '#' up, '\\' left
 // out, so that the strings need no escapes.
@@ -34,24 +36,6 @@ constexpr std::uint64_t DigitRadix = 64;
 // The largest number a group of results may pack into: JavaScript's doubles
 // hold integers exactly up to 2^53, and decoding divides them.
 constexpr std::uint64_t SafeLimit = std::uint64_t{1} << 53U;
-
-std::string ReadFile(const char *path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error(std::string("cannot read ") + path);
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-void WriteFile(const char *path, const std::string &contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-    if (!out.flush()) {
-        throw std::runtime_error(std::string("cannot write ") + path);
-    }
-}
 
 // Replaces the one occurrence of the placeholder.
 void Replace(std::string &text, std::string_view placeholder, const std::string &value) {
@@ -131,13 +115,11 @@ void AppendDigits(std::string &out, std::uint64_t number, std::size_t chars) {
 // The twenty results of each kind for each seed, less the kind's least.
 std::vector<std::vector<int>> SeedAnswers() {
     std::vector<std::vector<int>> answers;
-    textdice::RuntimeRandom random;
+    textdice::SeedAnswers rolls;
     for (int seed = textdice::MinTextSeed; seed <= textdice::MaxTextSeed; ++seed) {
         std::vector<int> answer;
         for (const textdice::DiceKindInfo &kind : textdice::DiceKinds) {
-            random.Reset(textdice::ResetArgument);
-            random.Reseed(static_cast<textdice::TextSeed>(seed));
-            for (const std::int16_t result : textdice::RollDice(kind.Kind, random)) {
+            for (const std::int16_t result : rolls.Of(static_cast<textdice::TextSeed>(seed), kind.Kind)) {
                 if (result < kind.MinResult() || result > kind.MaxResult()) {
                     throw std::runtime_error("a result outside its kind's range");
                 }

@@ -13,3 +13,12 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 else()
   unset(ENV{TEXTDICE_DEBIAN_PACKAGE})
 endif()
+
+# The descriptions name the kinds as the build's kinds table has them.
+if(EXISTS "${CPACK_TEXTDICE_KINDS_FILE}")
+  file(READ "${CPACK_TEXTDICE_KINDS_FILE}" textdice_kinds)
+  foreach(component ROLLER WINDOW)
+    string(REPLACE "@KINDS@" "${textdice_kinds}" CPACK_DEBIAN_${component}_DESCRIPTION
+                   "${CPACK_DEBIAN_${component}_DESCRIPTION}")
+  endforeach()
+endif()

@@ -57,8 +57,9 @@ std::to_chars_result NumberToText(char *first, char *last, std::int16_t n) {
     }
     *first++ = n < 0 ? '-' : ' ';
     const int magnitude = n < 0 ? -static_cast<int>(n) : n;
-    // Most dice are one digit: written directly, a line of 1D6 costs 180
-    // instructions less than through std::to_chars under g++ 12, 250 under clang 14.
+    // Most dice are one digit: written directly, a line of one-digit results
+    // costs 180 instructions less than through std::to_chars under g++ 12, 250
+    // under clang 14.
     if (magnitude < 10 && first != last) {
         *first = static_cast<char>('0' + magnitude);
         return {first + 1, std::errc{}};

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -121,12 +122,10 @@ TEST(RollDice, TwoD6AddsConsecutiveDrawsInOrder) {
     EXPECT_EQ(list[1], 4 + 2);
 }
 
-// One list per kind for every one of the 991 seeds, drawn from the real generator.
+// One list per kind for every one of the 991 seeds, drawn from a fresh real generator.
 RollList RollFromSeed(TextSeed seed, DiceKind kind) {
     RuntimeRandom random;
-    random.Reset(-1);
-    random.Reseed(seed);
-    return RollDice(kind, random);
+    return RollSeed(seed, kind, random);
 }
 
 TEST(RollDice, KindsDrawnFromTheSameSeedAgree) {
@@ -166,8 +165,12 @@ TEST(RenderRollList, BlankBeforeEachNumberAndBareCommasBetween) {
 }
 
 // Every line that any text can give, recorded once: results must never change
-// from one version to the next.
+// from one version to the next, whether rolled afresh or kept by SeedAnswers
+// (asked here in the table's order, kinds interleaved, after one roll from
+// the far end, so that no answer can lean on the one before).
 TEST(RollDice, EverySeedAndKindGivesTheRecordedLine) {
+    SeedAnswers kept;
+    const RollList farEnd = kept.Of(MaxTextSeed, DiceKind::TwoD6);
     std::ifstream table(TEXTDICE_TEST_DATA "/rolls_by_seed.tsv");
     ASSERT_TRUE(table) << "cannot open the recorded table";
     std::string record;
@@ -184,9 +187,33 @@ TEST(RollDice, EverySeedAndKindGivesTheRecordedLine) {
         ASSERT_EQ(RenderRollList(RollFromSeed(static_cast<TextSeed>(seed), info->Kind)),
                   record.substr(secondTab + 1))
             << "seed " << seed << " " << caption;
+        ASSERT_EQ(RenderRollList(kept.Of(static_cast<TextSeed>(seed), info->Kind)),
+                  record.substr(secondTab + 1))
+            << "kept: seed " << seed << " " << caption;
         ++checked;
     }
-    EXPECT_EQ(checked, DiceKinds.size() * (MaxTextSeed - MinTextSeed + 1)) << "every seed of every kind";
+    EXPECT_EQ(checked, DiceKinds.size() * TextSeedCount) << "every seed of every kind";
+    EXPECT_EQ(kept.Of(MaxTextSeed, DiceKind::TwoD6), farEnd)
+        << "an answer kept is not rolled again differently";
+}
+
+TEST(SeedAnswers, SameAnswerAsTheRequestOfATextWithThatSeed) {
+    SeedAnswers kept;
+    RuntimeRandom window;
+    for (const ReferenceLine &ref : ReferenceLines) {
+        const auto seed = SeedFromText(ref.text);
+        ASSERT_TRUE(seed);
+        const std::string line = RenderRollList(kept.Of(*seed, ref.kind));
+        EXPECT_EQ(std::u16string(line.begin(), line.end()), ref.line) << InfoOf(ref.kind).Caption;
+        EXPECT_EQ(RollText(ref.text, ref.kind, window), kept.Of(*seed, ref.kind));
+    }
+}
+
+TEST(SeedAnswers, ASeedNoTextGivesIsRefused) {
+    SeedAnswers kept;
+    EXPECT_THROW(kept.Of(static_cast<TextSeed>(MinTextSeed - 1), DiceKind::OneD6), std::out_of_range);
+    EXPECT_THROW(kept.Of(static_cast<TextSeed>(MaxTextSeed + 1), DiceKind::OneD10), std::out_of_range);
+    EXPECT_NO_THROW(kept.Of(MinTextSeed, DiceKind::OneD10));
 }
 
 } // namespace

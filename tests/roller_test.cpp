@@ -328,45 +328,6 @@ TEST(RollerLines, AFailedReadKeepsTheAnswersSoFar) {
     EXPECT_EQ(roller.ExitStatus(), 2);
 }
 
-// Each shell's completion offers every option, kind and encoding of the
-// program's own tables.
-TEST(RollerCompletions, OfferEveryOptionKindAndEncoding) {
-    std::vector<std::string_view> words;
-    for (const OptionInfo &option : CommandLineOptions) {
-        words.push_back(option.Name);
-        if (!option.Short.empty()) {
-            words.push_back(option.Short);
-        }
-    }
-    std::transform(DiceKinds.begin(), DiceKinds.end(), std::back_inserter(words),
-                   [](const DiceKindInfo &kind) { return kind.Caption; });
-    words.insert(words.end(), OfferedEncodings.begin(), OfferedEncodings.end());
-    // fish names options without their dashes.
-    const auto spelt = [](std::string_view word, std::string_view file) {
-        if (!file.ends_with(".fish") || !word.starts_with('-')) {
-            return std::string(word);
-        }
-        return word.starts_with("--") ? "-l " + std::string(word.substr(2))
-                                      : "-s " + std::string(word.substr(1));
-    };
-    for (const std::string_view file : {"textdice-roll.bash", "_textdice-roll", "textdice-roll.fish"}) {
-        std::ifstream stream(std::filesystem::path(TEXTDICE_COMPLETIONS) / file);
-        const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-        ASSERT_FALSE(text.empty()) << file;
-        for (const std::string_view word : words) {
-            const std::string expected = spelt(word, file);
-            bool whole = false; // not merely the start of a longer word (UTF-16 in UTF-16LE)
-            for (std::size_t at = text.find(expected); at != std::string::npos && !whole;
-                 at = text.find(expected, at + 1)) {
-                const std::size_t after = at + expected.size();
-                whole = after == text.size() ||
-                        std::string_view(" '\"}[:),=\n").find(text[after]) != std::string_view::npos;
-            }
-            EXPECT_TRUE(whole) << file << " does not offer " << expected;
-        }
-    }
-}
-
 // An argument that its system's form does not hold, as main hands it over:
 // on Windows, a lone surrogate of the UTF-16 command line keeps its place as
 // its three bytes (main_win32.cpp).

@@ -15,6 +15,9 @@ giving it the focus, as a screen reader user's key would. After each press:
   shown) carries that line after its kind ("1D6: 1, 3, …"), or the
   too-short message as it is;
 - Orca's debug log has it spoken, once more than before the press.
+Then holds Space, Enter and keypad Enter on a button with real X key events
+(xdotool), long enough for the X server to repeat the key many times: each
+hold clicks once.
 
 Debian's Python runs it, which has pyatspi, whatever python3 comes first on
 the PATH.
@@ -42,6 +45,12 @@ DEADLINE_SECONDS = 30
 ORCA_SECONDS = 60
 KINDS = ("1D6", "2D6", "1D10")  # the roll buttons' captions, textdice-roll's kinds
 PR_SET_CHILD_SUBREAPER = 36  # <linux/prctl.h>
+# Keys that press a focused button, as xdotool names them.
+HELD_KEYS = ("space", "Return", "KP_Enter")
+# The server's auto-repeat while a key is held: a repeat every 20 ms after
+# 100 ms, so that a hold of HOLD_SECONDS repeats the key dozens of times.
+REPEAT_DELAY_MS, REPEAT_RATE = 100, 50
+HOLD_SECONDS = 1.0
 
 
 class Failure(Exception):
@@ -101,7 +110,7 @@ def orca_started(log):
     return log.exists() and "SPEECH OUTPUT: 'Screen reader on.'" in log.read_text(encoding="utf-8", errors="replace")
 
 
-def check(roller, texts, orca_log):
+def check(roller, texts, orca_log, work):
     """The window through the accessibility bus; returns the number of checks passed."""
     import pyatspi  # on the private bus, once it is up
     from gi.repository import GLib
@@ -201,7 +210,94 @@ def check(roller, texts, orca_log):
             if not has_state(buttons[kind], pyatspi.STATE_FOCUSED):
                 raise Failure(f"{what}: the focus left the button")
             checks += 1
-    return checks
+
+    def hold_each_key(button):
+        """Holds each key on the focused button; each hold must click once."""
+        for key in HELD_KEYS:
+            button.queryComponent().grabFocus()
+            wait_for(f"the focus on {button.name}", lambda: has_state(button, pyatspi.STATE_FOCUSED))
+            notifications_before = len(shown_notifications)
+            hold(key)
+            # X delivers events in order: once Tab has moved the focus on, every
+            # repeat of the held key has been handled, and its notifications are
+            # ahead of the focus change on the window's bus connection.
+            xdotool("key", "Tab")
+            wait_for(f"Tab to move the focus on from {button.name}",
+                     lambda: not has_state(button, pyatspi.STATE_FOCUSED))
+            wait_for(f"the notification of the held {key}", lambda: len(shown_notifications) > notifications_before)
+            shown = shown_notifications[notifications_before:]
+            if len(shown) != 1:
+                raise Failure(f"holding {key} on {button.name} for {HOLD_SECONDS} s clicked {len(shown)} times: "
+                              f"{shown}")
+
+    # Held keys. Qt's X11 back end tells a repeat from a new press only when
+    # X's release and press arrive together, so without detectable
+    # auto-repeat a held key clicks on most repeats.
+    with fast_key_repeat():
+        if not server_repeats_keys(work):
+            raise Failure("the X server does not repeat a held key")
+        xdotool("windowactivate", "--sync", window_id())
+        hold_each_key(buttons[KINDS[0]])
+    return checks + len(HELD_KEYS)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+def hold(key):
+    """Holds key down for HOLD_SECONDS, as a user's finger would."""
+    xdotool("keydown", key)
+    try:
+        time.sleep(HOLD_SECONDS)  # the length of the hold is the input itself
+    finally:
+        xdotool("keyup", key)
+
+
+def visible_windows(*criteria):
+    """X windows shown that match xdotool search's criteria."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", *criteria], capture_output=True,
+                          text=True).stdout.split()
+
+
+def window_id():
+    """The X window of the textdice window (its only visible one)."""
+    found = visible_windows("--classname", "textdice")
+    if len(found) != 1:
+        raise Failure(f"expected one visible textdice window, found {found}")
+    return found[0]
+
+
+def server_repeats_keys(work):
+    """Whether the X server repeats a held key: a plain client (xev) counts
+    the presses of one hold. Without repeats the held-key checks prove nothing."""
+    events = work / "xev.log"
+    title = "textdice-repeat-check"
+    with open(events, "w", encoding="utf-8") as log:
+        xev = subprocess.Popen(["xev", "-event", "keyboard", "-name", title], stdout=log, stderr=subprocess.DEVNULL)
+    try:
+        if not session.within(DEADLINE_SECONDS, lambda: visible_windows("--name", f"^{title}$")):
+            raise Failure("xev's window did not show")
+        xdotool("windowactivate", "--sync", visible_windows("--name", f"^{title}$")[0])
+        hold("space")
+        # xev flushes each event as it prints it: the release is the last one.
+        if not session.within(DEADLINE_SECONDS, lambda: "KeyRelease" in events.read_text(encoding="utf-8")):
+            raise Failure("xev saw no key release")
+    finally:
+        xev.terminate()
+        xev.wait()
+    return events.read_text(encoding="utf-8").count("KeyPress event") > 1
+
+
+@contextlib.contextmanager
+def fast_key_repeat():
+    """The server's repeat at REPEAT_DELAY_MS and REPEAT_RATE for the block,
+    then back to its default, for the other tests on a shared session."""
+    subprocess.run(["xset", "r", "rate", str(REPEAT_DELAY_MS), str(REPEAT_RATE)], check=True)
+    try:
+        yield
+    finally:
+        subprocess.run(["xset", "r", "rate"], check=True)
 
 
 def children():
@@ -283,7 +379,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     textdice, roller = argv[1:]
-    for tool in ("dbus-daemon", "orca", "script"):
+    for tool in ("dbus-daemon", "orca", "script", "xdotool", "xev", "xset"):
         if not shutil.which(tool):
             print(f"missing {tool}: scripts/test.sh installs it", file=sys.stderr)
             return 1
@@ -294,7 +390,7 @@ def main(argv):
         work = pathlib.Path(scratch)
         try:
             with session.for_script(work / "session"), screen_reader(work, textdice):
-                checks = check(roller, texts, work / "orca.log")
+                checks = check(roller, texts, work / "orca.log", work)
         except (Failure, session.Failure) as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             tail(work / "orca.log", "Orca's log")

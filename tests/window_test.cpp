@@ -378,12 +378,11 @@ private slots:
         form_ = std::make_unique<Form1>();
         const QFontMetrics outputMetrics(Text2()->font());
         QString longestRoll;
+        SeedAnswers answers;
         for (const auto &info : DiceKinds) {
             for (int seed = MinTextSeed; seed <= MaxTextSeed; ++seed) {
-                RuntimeRandom random;
-                random.Reset(-1);
-                random.Reseed(static_cast<TextSeed>(seed));
-                const QString line = QString::fromStdString(RenderRollList(RollDice(info.Kind, random)));
+                const QString line = QString::fromStdString(
+                    RenderRollList(answers.Of(static_cast<TextSeed>(seed), info.Kind)));
                 if (outputMetrics.horizontalAdvance(line) > outputMetrics.horizontalAdvance(longestRoll)) {
                     longestRoll = line;
                 }

@@ -19,7 +19,9 @@
     const checkRegion = $("LogCheck");
     const checkList = $("LogCheckList");
     const checkSummary = $("LogCheckSummary");
-    const kinds = Array.from(document.querySelectorAll("#Form1 button[data-kind]"), (button) => button.dataset.kind);
+    const kinds = Array.from(document.querySelectorAll("[data-role=form] button[data-kind]"), (button) => button.dataset.kind);
+    // How many of a text's first units decide its answer, as the engine says.
+    const seedUnits = Number(document.querySelector("[data-role=input]").dataset.seedUnits);
 
     // At least this many rolls are kept; past it the oldest go.
     const Capacity = 10000;
@@ -310,7 +312,7 @@
             return "text がありません";
         }
         if (object.kind !== undefined && !kinds.includes(object.kind)) {
-            return "kind が 1D6、2D6、1D10 のどれでもありません";
+            return `kind が ${kinds.join("、")} のどれでもありません`;
         }
         if (Array.isArray(object.results)) {
             if (object.kind === undefined) {
@@ -324,7 +326,7 @@
     function check(lines) {
         const answers = new Map();
         const answerOf = (kind, text) => {
-            const key = `${kind}\n${text.slice(0, 5)}`;
+            const key = `${kind}\n${text.slice(0, seedUnits)}`;
             let answer = answers.get(key);
             if (!answer) {
                 answer = roll(kind, text);

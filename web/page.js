@@ -9,9 +9,12 @@
 "use strict";
 
 (() => {
-    const form = document.getElementById("Form1");
-    const input = document.getElementById("Text1");
-    const output = document.getElementById("Text2");
+    // The form and its boxes by their roles, which the page's generator
+    // writes from the form table.
+    const byRole = (role) => document.querySelector(`[data-role=${role}]`);
+    const form = byRole("form");
+    const input = byRole("input");
+    const output = byRole("output");
     const announce = document.getElementById("Announce");
     const ended = document.getElementById("Ended");
     const endedText = document.getElementById("EndedText");
@@ -95,7 +98,7 @@
     coarse.addEventListener("change", layOut);
     document.fonts.ready.then(layOut);
 
-    // Roll links: "#kind=2D6&text=…", as URLSearchParams writes it.
+    // Roll links: "#kind=<caption>&text=…", as URLSearchParams writes it.
 
     const kinds = new Map(buttons.filter((button) => button.dataset.kind)
         .map((button) => [button.dataset.kind, button]));
@@ -190,9 +193,9 @@
     let page = 0; // the program's one generator
     const waiting = []; // clicks before the engine was ready, in order
 
-    // What textdice_click answers, as bits.
-    const OutputChanged = 1;
-    const EndsProgram = 2;
+    // What textdice_click answers, as bits: the engine's own, from the page.
+    const OutputChanged = Number(form.dataset.outputChanged);
+    const EndsProgram = Number(form.dataset.endsProgram);
 
     // n UTF-16 units of the engine's memory at a byte address.
     function text(address, length) {
@@ -212,7 +215,7 @@
     }
 
     // A session's input's seed, null for a text too short to roll.
-    const NoSeed = 1000;
+    const NoSeed = Number(form.dataset.noSeed);
     function seedOf(session) {
         const seed = engine._textdice_seed(session);
         return seed === NoSeed ? null : seed;

@@ -10,6 +10,7 @@
 #include "form/form1.h"
 #include "form/readable_colours.h"
 #include "form/session.h"
+#include "page_interface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,9 @@
 namespace {
 
 namespace form = textdice::form;
+using textdice::web::EndsProgram;
+using textdice::web::NoSeed;
+using textdice::web::OutputChanged;
 
 struct PageEngine {
     form::Session Session;       // from load to close
@@ -27,10 +31,6 @@ struct PageEngine {
     std::u16string Output;       // what Text2 receives
     std::u16string Announcement; // what the live region says
 };
-
-// What textdice_click reports, as bits.
-constexpr int OutputChanged = 1;
-constexpr int EndsProgram = 2;
 
 form::Rgb FromPacked(std::uint32_t colour) {
     return {static_cast<std::uint8_t>(colour >> 16U), static_cast<std::uint8_t>(colour >> 8U),
@@ -49,9 +49,6 @@ form::BoxColours OutputColours(std::uint32_t text, std::uint32_t boxes, std::uin
                               .Face = FromPacked(face),
                               .HighContrast = highContrast != 0});
 }
-
-// What textdice_seed answers for a text too short to roll: outside every seed.
-constexpr int NoSeed = 1000;
 
 } // namespace
 

@@ -13,6 +13,9 @@
 #include "engine/roll_list.h"
 #include "engine/text_seed.h"
 #include "form/form1.h"
+#include "form/readable_colours.h"
+#include "page_interface.h"
+#include "tools/files.h"
 
 #include <utf8.h>
 
@@ -20,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <numeric>
 #include <sstream>
@@ -32,6 +34,8 @@
 namespace {
 
 namespace form = textdice::form;
+using textdice::tools::ReadFile;
+using textdice::tools::WriteFile;
 
 std::string Utf8(std::u16string_view text) {
     std::string out;
@@ -102,12 +106,23 @@ std::string CssRgb(form::Rgb colour) {
            std::to_string(colour.Blue) + ')';
 }
 
-// A background colour under a dark scheme: the same hue at half the light,
-// darker than the table's colour and lighter than a dark text box, so that
-// the output still differs from the input.
-form::Rgb Darker(form::Rgb colour) {
-    return {static_cast<std::uint8_t>(colour.Red / 2), static_cast<std::uint8_t>(colour.Green / 2),
-            static_cast<std::uint8_t>(colour.Blue / 2)};
+// The form's face in the dark scheme: darker than the buttons and boxes on
+// it, which keep the system's dark colours.
+constexpr form::Rgb DarkFace{32, 32, 32};
+
+// What browsers commonly draw around a box with a colour of its own: black
+// text on white boxes on a light grey face; in the dark scheme white text on
+// dark grey boxes (Chromium's) on DarkFace.
+constexpr form::Surroundings LightBrowser{
+    .Text = {0, 0, 0}, .Boxes = {255, 255, 255}, .Face = {240, 240, 240}};
+constexpr form::Surroundings DarkBrowser{.Text = {255, 255, 255}, .Boxes = {59, 59, 59}, .Face = DarkFace};
+
+// A box's colours by the windows' rule (form/readable_colours.h) for those
+// surroundings: what the page shows until its script applies the same rule
+// to what this browser draws, and where it cannot.
+std::string BoxStyle(form::Rgb background, const form::Surroundings &browser) {
+    const form::BoxColours colours = form::ReadableBox(background, browser);
+    return "background: " + CssRgb(colours.Background) + "; color: " + CssRgb(colours.Text) + ";";
 }
 
 std::string FontFamilies() {
@@ -126,30 +141,34 @@ std::string FontFamilies() {
 // what does not come from the table.
 std::string Style() {
     const form::PixelRect client = form::ClientRect();
+    const std::string formId = '#' + std::string(form::FormName);
     std::ostringstream css;
     css << "body { margin: " << PageMargin << "px; font-family: " << FontFamilies()
         << "; font-weight: " << form::Form1Font.Weight << "; }\n"
-        << "#Form1 { font-size: max(" << Px(form::FontPixelSize()) << ", calc(" << form::FontPixelSize()
+        << formId << " { font-size: max(" << Px(form::FontPixelSize()) << ", calc(" << form::FontPixelSize()
         << "rem / " << BrowserDefaultFontSize << ")); }\n"
-        << "#Form1:not(.reflow) { width: " << Px(client.Width) << "; height: " << Px(client.Height) << "; }\n"
-        << "#Form1.scaled { zoom: " << TouchScale() << "; }\n"
-        << "#Form1.reflow { font-size: max(" << Px(ReflowFontSize) << ", 1rem); }\n"
-        << "#Form1.reflow > button, #Form1.reflow > input { min-height: " << Px(ReflowTarget)
+        << formId << ":not(.reflow) { width: " << Px(client.Width) << "; height: " << Px(client.Height)
+        << "; }\n"
+        << formId << ".scaled { zoom: " << TouchScale() << "; }\n"
+        << formId << ".reflow { font-size: max(" << Px(ReflowFontSize) << ", 1rem); }\n"
+        << formId << ".reflow > button, " << formId << ".reflow > input { min-height: " << Px(ReflowTarget)
         << "; min-width: " << Px(ReflowTarget) << "; }\n";
     for (const form::Control &control : form::Form1Controls) {
         const form::PixelRect box = form::PixelRectOf(control);
-        css << "#Form1:not(.reflow) > #" << control.Name << " { left: " << Px(box.Left)
+        css << formId << ":not(.reflow) > #" << control.Name << " { left: " << Px(box.Left)
             << "; top: " << Px(box.Top) << "; width: " << Px(box.Width) << "; height: " << Px(box.Height)
             << "; }\n";
         if (control.Centered) {
             css << '#' << control.Name << " { text-align: center; }\n";
         }
         if (const auto background = control.Background) {
-            css << '#' << control.Name << " { background: " << CssRgb(*background) << "; }\n"
-                << "@media (prefers-color-scheme: dark) { #" << control.Name
-                << " { background: " << CssRgb(Darker(*background)) << "; color: white; } }\n";
+            css << '#' << control.Name << " { " << BoxStyle(*background, LightBrowser) << " }\n"
+                << "@media (prefers-color-scheme: dark) { #" << control.Name << " { "
+                << BoxStyle(*background, DarkBrowser) << " } }\n";
         }
     }
+    css << "@media (prefers-color-scheme: dark) { " << formId << " { background: " << CssRgb(DarkFace)
+        << "; color: CanvasText; } }\n";
     return css.str();
 }
 
@@ -165,13 +184,12 @@ std::string DescriptionId(const form::Control &control) { return std::string(con
 // not from the answer shown, so that a click never changes the layout.
 std::string LongestAnswers() {
     std::string lines = Utf8(textdice::TooShortMessage);
-    textdice::RuntimeRandom random;
+    textdice::SeedAnswers answers;
     for (const textdice::DiceKindInfo &kind : textdice::DiceKinds) {
         std::string longest;
         for (int seed = textdice::MinTextSeed; seed <= textdice::MaxTextSeed; ++seed) {
-            random.Reset(textdice::ResetArgument);
-            random.Reseed(static_cast<textdice::TextSeed>(seed));
-            std::string line = textdice::RenderRollList(textdice::RollDice(kind.Kind, random));
+            std::string line =
+                textdice::RenderRollList(answers.Of(static_cast<textdice::TextSeed>(seed), kind.Kind));
             if (line.size() > longest.size()) {
                 longest = std::move(line);
             }
@@ -181,8 +199,17 @@ std::string LongestAnswers() {
     return lines;
 }
 
+// What the page's script finds an element by: its role in the form, not
+// its id, which is the table's name for it.
+std::string Role(std::string_view role) { return Attribute("data-role", role); }
+
 std::string ControlMarkup(const form::Control &control, std::size_t index) {
     std::string attributes = Attribute("id", control.Name);
+    if (control.Name == form::InputBoxName) {
+        attributes += Role("input");
+    } else if (control.Name == form::OutputBoxName) {
+        attributes += Role("output");
+    }
     if (!control.AccessibleName.empty()) {
         attributes += Attribute("aria-label", Utf8(control.AccessibleName));
     }
@@ -258,8 +285,12 @@ std::string Markup() {
             form::Form1Controls.begin(), form::Form1Controls.end(),
             [&label](const form::Control &control) { return control.DescribedBy == label.Name; });
     };
+    // With the engine's answers that the script tells apart (page_interface.h).
     std::ostringstream html;
-    html << "<div id=\"Form1\">\n";
+    html << "<div" << Attribute("id", form::FormName) << Role("form")
+         << Attribute("data-output-changed", std::to_string(textdice::web::OutputChanged))
+         << Attribute("data-ends-program", std::to_string(textdice::web::EndsProgram))
+         << Attribute("data-no-seed", std::to_string(textdice::web::NoSeed)) << ">\n";
     for (const form::Control &control : form::Form1Controls) {
         if (!form::TakesFocus(control) && !describes(control)) {
             html << ControlMarkup(control, indexOf(control));
@@ -277,16 +308,6 @@ std::string Markup() {
     }
     html << "</div>";
     return html.str();
-}
-
-std::string ReadFile(const char *path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error(std::string("cannot read ") + path);
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 // A script's text as the contents of a <script> element, which ends at the
@@ -307,14 +328,6 @@ void Replace(std::string &page, std::string_view placeholder, const std::string 
     }
     for (; at != std::string::npos; at = page.find(placeholder, at + text.size())) {
         page.replace(at, placeholder.size(), text);
-    }
-}
-
-void WriteFile(const std::string &path, const std::string &contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path);
     }
 }
 
@@ -376,6 +389,7 @@ std::string Page(char **argv, const std::string &policy, const std::string &host
     Replace(page, "@HOSTED_POLICY@", policy);
     Replace(page, "@ICON@", ImageUrl(argv[4]));
     Replace(page, "@TOUCH_ICON@", ImageUrl(argv[5]));
+    Replace(page, "@FORM_ID@", std::string(form::FormName));
     Replace(page, "@STYLE@", Style());
     Replace(page, "@FORM@", Markup());
     Replace(page, "@HOSTED@", hosted);

@@ -1,6 +1,7 @@
 // textdice: the window. Its own options, -h/--help and -V/--version, are
 // answered before Qt starts, so they need no display; Qt's options are passed
 // on, and anything else is a usage error, as textdice-roll has them.
+#include "cli/command_line.h"
 #include "cli/shown.h"
 #include "ui/qt/main_window.h"
 
@@ -22,23 +23,30 @@ namespace {
 constexpr int FailureStatus = 1;
 constexpr int UsageStatus = 2; // as textdice-roll's usage errors
 
-constexpr std::string_view Help =
-    "usage: textdice [Qt option...]\n"
-    "       textdice -h | --help | -V | --version\n"
-    "\n"
-    "Opens the window \"ポルメナ\": type any text, press 1D6, 2D6 or 1D10, and it\n"
-    "shows twenty results of that roll. The first five characters of the text\n"
-    "decide them: the same text always gives the same results. textdice-roll(1)\n"
-    "gives them on the command line.\n"
-    "\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n"
-    "\n"
-    "Every option that Qt programs take is accepted, such as -platform NAME\n"
-    "or -style NAME; any other argument is a usage error.\n"
-    "\n"
-    "Exit status: 0 the window was closed; 1 no window could be opened; 2 a usage\n"
-    "error.\n";
+// The kinds of the buttons come from the engine's table, on a line of their
+// own, so that no kind added reflows the text.
+std::string HelpText() {
+    return "usage: textdice [Qt option...]\n"
+           "       textdice -h | --help | -V | --version\n"
+           "\n"
+           "Opens the window \"ポルメナ\": type any text, press a button, and it shows\n"
+           "twenty results of that roll. The first five characters of the text decide\n"
+           "them: the same text always gives the same results. textdice-roll(1) gives\n"
+           "them on the command line.\n"
+           "\n"
+           "The buttons roll " +
+           textdice::KindNames() +
+           ".\n"
+           "\n"
+           "  -h, --help     print this help and exit\n"
+           "  -V, --version  print the version and exit\n"
+           "\n"
+           "Every option that Qt programs take is accepted, such as -platform NAME\n"
+           "or -style NAME; any other argument is a usage error.\n"
+           "\n"
+           "Exit status: 0 the window was closed; 1 no window could be opened; 2 a usage\n"
+           "error.\n";
+}
 
 // Writes text to stdout; the exit status.
 int Print(std::string_view text) {
@@ -188,7 +196,7 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext &context, const
 int main(int argc, char **argv) {
     switch (const auto [request, at] = FirstRequest(argc, argv); request) {
     case Request::Help:
-        return Print(Help);
+        return Print(HelpText());
     case Request::Version:
         return Print("textdice " TEXTDICE_VERSION "\n");
     case Request::Usage:

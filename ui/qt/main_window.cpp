@@ -317,42 +317,12 @@ QTranslator *InstallQtTranslations(const QLocale &locale) {
     return translator;
 }
 
-// The handlers keep the form design's names: the button's name followed by
-// _Click.
-constexpr std::array<Form1::ButtonSlot, 4> Form1::ButtonSlots() {
-    return {{
-        {"Command1", &Form1::Command1_Click},
-        {"Command2", &Form1::Command2_Click},
-        {"Command3", &Form1::Command3_Click},
-        {"Command4", &Form1::Command4_Click},
-    }};
-}
-
-// Only the names are compared: a pointer to a member function is a constant,
-// but not one that every compiler compares at compile time (g++ does not
-// under UBSan). The table's names are unique, so one slot for each button and
-// as many slots as buttons is one slot a button and a button a slot.
-constexpr bool Form1::EveryButtonWired() {
-    constexpr auto handlers = ButtonSlots();
-    std::size_t buttons = 0;
-    for (const form::Control &control : form::Form1Controls) {
-        if (control.Kind != form::ControlKind::CommandButton) {
-            continue;
-        }
-        ++buttons;
-        if (std::ranges::count(handlers, control.Name, &ButtonSlot::Button) != 1) {
-            return false;
-        }
-    }
-    return buttons == handlers.size();
-}
-
 Form1::Form1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     QAccessible::installFactory(AccessibleForm1); // once: Qt ignores a factory it has
     ReportHeldKeysAsOnePress();                   // once a press on X11, as elsewhere
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(ToQString(form::FormName));
     setWindowTitle(ToQString(form::Form1Caption));
     setWindowIcon(WindowIcon());
     const int dpi = FormDpi();
@@ -362,7 +332,6 @@ Form1::Form1(QWidget *parent)
 
     // Created in tab order, so that each widget's place in the chain is known
     // without looking it up.
-    static_assert(EveryButtonWired(), "a command button of the form has no slot");
     QWidget *previous = nullptr;
     for (const form::Control *control : form::ControlsInTabOrder()) {
         QWidget *widget = MakeControl(*control, this, dpi, top);
@@ -372,9 +341,10 @@ Form1::Form1(QWidget *parent)
         } else if (control->Name == form::OutputBoxName) {
             text2_ = qobject_cast<QLineEdit *>(widget);
         } else if (control->Kind == form::ControlKind::CommandButton) {
-            const auto handlers = ButtonSlots();
+            // Wired by the control's index in the table, as the session takes a click.
+            const auto index = static_cast<std::size_t>(control - form::Form1Controls.data());
             connect(qobject_cast<QPushButton *>(widget), &QPushButton::clicked, this,
-                    std::ranges::find(handlers, control->Name, &ButtonSlot::Button)->Slot);
+                    [this, index] { Click(index); });
             widget->installEventFilter(this);
         }
         if (control == &form::FirstFocus()) {
@@ -450,22 +420,14 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-void Form1::Command1_Click() { Click("Command1"); }
-
-void Form1::Command2_Click() { Click("Command2"); }
-
-void Form1::Command3_Click() { Click("Command3"); }
-
-void Form1::Command4_Click() { Click("Command4"); }
-
 // The focus stays where it was, on the pressed button as a rule, so a screen
 // reader would not notice Text2 change. Qt 6.4 has no announcement event, and
 // sends a description change without the text, so the announcement is a
 // notification: shown anew for every answer, and presented then, the same
 // answer twice included.
-void Form1::Click(std::string_view name) {
+void Form1::Click(std::size_t index) {
     const QString text = text1_->text();
-    const form::ClickAnswer answer = session_.Click(form::IndexOf(name), Units(text));
+    const form::ClickAnswer answer = session_.Click(index, Units(text));
     if (answer.Output) {
         text2_->setText(ToQString(*answer.Output));
         announcer_->hide();

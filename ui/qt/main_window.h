@@ -97,26 +97,10 @@ protected:
     // The first focus shows its ring from the start.
     void showEvent(QShowEvent *event) override;
 
-private slots:
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-
 private:
-    // A command button of the table and the slot that its click calls.
-    struct ButtonSlot {
-        std::string_view Button;
-        void (Form1::*Slot)();
-    };
-    static constexpr std::array<ButtonSlot, 4> ButtonSlots();
-    // Whether each command button of the table has its slot, and each slot
-    // its button.
-    static constexpr bool EveryButtonWired();
-
-    // Hands a click on the named control to the session and does what it
-    // answers.
-    void Click(std::string_view name);
+    // Hands a click on the control at index in the form table to the
+    // session and does what it answers.
+    void Click(std::size_t index);
 
     // Text2's colours from the table's, kept readable under the form's palette.
     void ColourOutputBox();
