@@ -15,13 +15,25 @@ namespace {
 
 constexpr int FailureStatus = 2; // a usage error, bad input, or a failed read or write
 
+// The options' summaries start in this column of --help, which fits 79.
+constexpr std::size_t HelpColumn = 23;
+constexpr std::size_t HelpWidth = 79;
+
+// --help's lines after the offered encodings, written whole for each system.
 #ifdef _WIN32
 constexpr std::string_view WindowsHelp = "/?"; // the command prompt's habit
-constexpr std::string_view OtherEncodings =
-    "ISO-2022-JP, ISO-8859-n, GBK, BIG5, EUC-KR, KOI8-R, or CPnnnn for code page nnnn";
+constexpr std::array<std::string_view, 2> OtherEncodings{
+    "ISO-2022-JP, ISO-8859-n, GBK, BIG5, EUC-KR, KOI8-R,", "or CPnnnn for code page nnnn"};
 #else
-constexpr std::string_view OtherEncodings = "or another name that iconv knows (iconv -l)";
+constexpr std::array<std::string_view, 1> OtherEncodings{"or another name that iconv knows (iconv -l)"};
 #endif
+static_assert(HelpColumn + std::ranges::max(OtherEncodings, {}, &std::string_view::size).size() <= HelpWidth);
+
+// The offered encodings in help lines of EncodingsPerLine names each.
+constexpr std::size_t EncodingsPerLine = 5;
+static_assert(HelpColumn + EncodingsPerLine *
+                               (std::ranges::max(OfferedEncodings, {}, &std::string_view::size).size() + 2) <=
+              HelpWidth);
 
 std::string UsageText() {
     std::string modifiers;
@@ -48,10 +60,24 @@ std::string UsageText() {
            instead + " [TEXT...]\n" + "       textdice-roll " + requests + "\n";
 }
 
+// The names that --encoding takes, under its summary: the offered ones,
+// then the system's.
+std::string EncodingList() {
+    const std::string indent(HelpColumn, ' ');
+    std::string list;
+    for (std::size_t i = 0; i < OfferedEncodings.size(); ++i) {
+        list.append(i % EncodingsPerLine == 0 ? "\n" + indent : " ")
+            .append(OfferedEncodings.at(i))
+            .append(",");
+    }
+    for (const std::string_view line : OtherEncodings) {
+        list.append("\n").append(indent).append(line);
+    }
+    return list;
+}
+
 // The option list of --help: "  -h, --help         print this help".
 std::string OptionList() {
-    constexpr std::size_t Column = 23;
-    constexpr std::size_t Width = 79;
     std::string list;
     for (const OptionInfo &option : CommandLineOptions) {
         std::string names = "  ";
@@ -60,29 +86,11 @@ std::string OptionList() {
         if (!option.Argument.empty()) {
             names.append(" ").append(option.Argument);
         }
-        list.append(names).append(Column - std::min(Column - 1, names.size()), ' ').append(option.Summary);
+        list.append(names)
+            .append(HelpColumn - std::min(HelpColumn - 1, names.size()), ' ')
+            .append(option.Summary);
         if (option.Id == OptionId::Encoding) {
-            list.append(":");
-            std::size_t room = 0; // left on the line
-            const auto word = [&](std::string_view text) {
-                if (text.size() + 1 > room) {
-                    list.append("\n").append(Column, ' ');
-                    room = Width - Column;
-                } else {
-                    list.push_back(' ');
-                    --room;
-                }
-                list.append(text);
-                room -= text.size();
-            };
-            for (const std::string_view name : OfferedEncodings) {
-                word(std::string(name).append(","));
-            }
-            for (std::string_view rest = OtherEncodings; !rest.empty();) {
-                const std::size_t blank = std::min(rest.find(' '), rest.size());
-                word(rest.substr(0, blank));
-                rest.remove_prefix(std::min(blank + 1, rest.size()));
-            }
+            list.append(":").append(EncodingList());
         }
         list.push_back('\n');
     }
