@@ -68,14 +68,10 @@
     const NotKept = "このブラウザーには記録を保存できないため、記録はこのページを閉じると消えます。";
     const Dropped = `記録が ${Capacity.toLocaleString("ja-JP")} 件を超えたため、古いものから消しています。`;
 
-    // localStorage, or null where the browser forbids it.
-    const storage = (() => {
-        try {
-            return window.localStorage;
-        } catch {
-            return null;
-        }
-    })();
+    // localStorage, or null where the browser forbids it. It, and the storage
+    // event, are asked for only in start(): once a page listens for that
+    // event, Chromium reads the whole log before the page goes on.
+    let storage = null;
 
     // Stored compactly, [text, kind, seed, output, time in ms, reason or 0],
     // a link rebuilt from its kind and text: what a browser reads at load
@@ -260,17 +256,17 @@
 
     document.addEventListener("textdice-roll", (event) => {
         const { text, kind, seed, output, link, reason } = event.detail;
+        start();
         add({ text, kind, seed, output, time: new Date().toISOString(), link, reason });
-        if (started) {
-            update();
-        }
+        update();
     });
 
-    window.addEventListener("storage", (event) => {
-        if (started && !memory && (event.key === MetaKey || event.key === null)) {
+    // Another tab's roll, or its clearing.
+    const changed = (event) => {
+        if (!memory && (event.key === MetaKey || event.key === null)) {
             update();
         }
-    });
+    };
     // WebKit tells no storage event to a page loaded straight over another
     // of the same file: such a tab catches up when it is turned to.
     window.addEventListener("focus", () => {
@@ -505,10 +501,16 @@
     function start() {
         if (!started) {
             started = true;
+            try {
+                storage = window.localStorage;
+            } catch {
+                // forbidden
+            }
             if (!storage) {
                 memory = [];
                 note(NotKept);
             }
+            window.addEventListener("storage", changed);
             render();
             list.removeAttribute("aria-busy");
             performance.mark("textdice-log");
