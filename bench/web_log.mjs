@@ -1,6 +1,7 @@
 // The roll log's costs in headless Chromium at a 4× CPU throttle (CDP), as on
 // a slow phone: the time from navigation to the first possible roll (the
-// "textdice-ready" mark) with an empty log and with 10,000 entries, and the
+// "textdice-ready" mark) and to the log shown ("textdice-log") with an empty
+// log and with 10,000 entries, and the
 // time to check a file of 10,000 lines of textdice-roll --json (the page's
 // "textdice-check" measure, and until its summary shows). Medians.
 // Usage: node web_log.mjs PAGE TEXTDICE-ROLL [RUNS]
@@ -30,9 +31,9 @@ try {
         await page.goto("about:blank");
         await page.goto(url, { timeout: 300000 });
         return waitFor(() => page.evaluate(() => {
-            const marks = performance.getEntriesByName("textdice-ready");
-            return marks.length > 0 && marks[0].startTime;
-        }), "the page to be ready", 60000);
+            const marks = ["textdice-ready", "textdice-log"].map((name) => performance.getEntriesByName(name)[0]);
+            return marks.every(Boolean) && marks.map((mark) => mark.startTime);
+        }), "the page to be ready and its log shown", 60000);
     };
     await ready();
     await page.evaluate(() => localStorage.clear());
@@ -40,8 +41,11 @@ try {
     await session.send("Emulation.setCPUThrottlingRate", { rate: 4 });
 
     const empty = [];
+    const emptyLog = [];
     for (let run = 0; run < runs; ++run) {
-        empty.push(await ready());
+        const [roll, log] = await ready();
+        empty.push(roll);
+        emptyLog.push(log);
     }
 
     // 10,000 rolls as the form's script reports them to the log (clicks
@@ -60,8 +64,11 @@ try {
     await page.goto("about:blank", { timeout: 300000 });
     await session.send("Emulation.setCPUThrottlingRate", { rate: 4 });
     const full = [];
+    const fullLog = [];
     for (let run = 0; run < runs; ++run) {
-        full.push(await ready());
+        const [roll, log] = await ready();
+        full.push(roll);
+        fullLog.push(log);
     }
 
     const check = [];
@@ -94,6 +101,8 @@ try {
     console.log("Chromium, 4x CPU throttle, medians of", runs);
     console.log(`navigation to first possible roll, empty log:     ${median(empty).toFixed(0)} ms (${empty.map((t) => t.toFixed(0)).join(" ")})`);
     console.log(`navigation to first possible roll, 10,000 rolls:  ${median(full).toFixed(0)} ms (${full.map((t) => t.toFixed(0)).join(" ")})`);
+    console.log(`navigation to the log shown, empty log:          ${median(emptyLog).toFixed(0)} ms (${emptyLog.map((t) => t.toFixed(0)).join(" ")})`);
+    console.log(`navigation to the log shown, 10,000 rolls:       ${median(fullLog).toFixed(0)} ms (${fullLog.map((t) => t.toFixed(0)).join(" ")})`);
     console.log(`checking 10,000 lines: ${median(check).toFixed(0)} ms (${check.map((t) => t.toFixed(0)).join(" ")}), ` +
         `until the list is shown ${median(shown).toFixed(0)} ms (goal: under 1 s)`);
     console.log(`check summary: ${summary}`);

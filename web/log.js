@@ -19,6 +19,7 @@
     const checkRegion = $("LogCheck");
     const checkList = $("LogCheckList");
     const checkSummary = $("LogCheckSummary");
+    const checkMore = $("LogCheckMore");
     const kinds = Array.from(document.querySelectorAll("[data-role=form] button[data-kind]"), (button) => button.dataset.kind);
     // How many of a text's first units decide its answer, as the engine says.
     const seedUnits = Number(document.querySelector("[data-role=input]").dataset.seedUnits);
@@ -30,7 +31,9 @@
     // on), so that a log of 10,000 reads in a few hundred keys: browsers
     // write a long value slowly, and read many keys slowly.
     // "textdice-log" holds {first, next}, the numbers of the oldest entry kept
-    // and of the next.
+    // and of the next. Every change reads them afresh, so that each tab of the
+    // page adds its rolls to the one log, and the "storage" event shows each
+    // tab the others' rolls.
     const Chunk = 100;
     const MetaKey = "textdice-log";
     const entryKey = (number) => `${MetaKey}:${number}`;
@@ -40,11 +43,16 @@
     // The longest piece of a text that an entry shows; the log keeps it whole.
     const ShownUnits = 200;
 
-    // Entries, oldest first: {text, kind, seed, output, time, link, reason}.
-    let entries = [];
-    let first = 0; // the number of entries[0]
-    let shown = 0; // how many of the newest the list shows
-    let limit = Page; // how many it may show: more after さらに表示
+    // Where storage is missing or refuses a write, the log is this page's
+    // alone from then on: its entries, oldest first, numbered from memoryFirst.
+    let memory = null;
+    let memoryFirst = 0;
+    // The list shows the entries numbered low to top - 1, newest first, and
+    // stays as long (limit) until さらに表示 makes it longer.
+    let low = 0;
+    let top = 0;
+    let limit = Page;
+    let started = false;
 
     // One note each, at most once a page, seen in the region and said.
     const noted = new Set();
@@ -62,14 +70,10 @@
     const NotKept = "このブラウザーには記録を保存できないため、記録はこのページを閉じると消えます。";
     const Dropped = `記録が ${Capacity.toLocaleString("ja-JP")} 件を超えたため、古いものから消しています。`;
 
-    // localStorage, or null where the browser forbids it.
-    const storage = (() => {
-        try {
-            return window.localStorage;
-        } catch {
-            return null;
-        }
-    })();
+    // localStorage, or null where the browser forbids it. It, and the storage
+    // event, are asked for only in start(): once a page listens for that
+    // event, Chromium reads the whole log before the page goes on.
+    let storage = null;
 
     // Stored compactly, [text, kind, seed, output, time in ms, reason or 0],
     // a link rebuilt from its kind and text: what a browser reads at load
@@ -80,74 +84,99 @@
         time: new Date(time).toISOString(), link: reason ? null : `#${new URLSearchParams({ kind, text })}`,
         reason: reason || null });
 
-    function load() {
-        if (!storage) {
-            return;
+    // The numbers of the oldest entry kept and of the next; a log that
+    // cannot be read is started anew.
+    function bounds() {
+        if (memory) {
+            return { first: memoryFirst, next: memoryFirst + memory.length };
         }
         try {
             const meta = JSON.parse(storage.getItem(MetaKey) ?? "null");
-            if (!meta || !Number.isSafeInteger(meta.first) || !Number.isSafeInteger(meta.next)) {
-                return;
+            if (Number.isSafeInteger(meta?.first) && Number.isSafeInteger(meta.next) && meta.first <= meta.next) {
+                return meta;
             }
-            const loaded = [];
-            for (let start = meta.first - (meta.first % Chunk); start < meta.next; start += Chunk) {
-                const chunk = JSON.parse(storage.getItem(chunkKey(start)) ?? "null") ??
-                    Array.from({ length: Math.min(Chunk, meta.next - start) },
-                        (_, i) => JSON.parse(storage.getItem(entryKey(start + i)) ?? "null"));
-                chunk.forEach((entry, i) => {
-                    if (entry && start + i >= meta.first) { // one that could not be written is missing
-                        loaded.push(unpack(entry));
-                    }
-                });
-            }
-            entries = loaded;
-            first = meta.next - loaded.length;
         } catch {
-            entries = []; // a log that cannot be read is started anew
-            first = 0;
+            // started anew
         }
+        return { first: 0, next: 0 };
     }
 
-    // Writes the newest entry, its chunk when that is full, and the numbers;
-    // anything refused (a full or forbidden storage) leaves the log to this
-    // page.
-    function save() {
-        if (!storage) {
-            note(NotKept);
-            return;
+    // The entries numbered from to to - 1 that can be read, oldest first,
+    // each with its number.
+    function read(from, to) {
+        if (memory) {
+            const start = Math.max(from, memoryFirst);
+            return memory.slice(start - memoryFirst, Math.max(0, to - memoryFirst))
+                .map((entry, i) => ({ ...entry, number: start + i }));
         }
-        try {
-            const next = first + entries.length;
-            if (entries.length > 0) {
-                const last = next - 1;
-                storage.setItem(entryKey(last), JSON.stringify(pack(entries.at(-1))));
-                if (next % Chunk === 0) {
-                    const start = next - Chunk;
-                    const chunk = Array.from({ length: Chunk },
-                        (_, i) => (start + i >= first ? pack(entries[start + i - first]) : null));
-                    storage.setItem(chunkKey(start), JSON.stringify(chunk));
-                    for (let number = start; number < next; ++number) {
-                        storage.removeItem(entryKey(number));
+        const found = [];
+        for (let start = from - (from % Chunk); start < to; start += Chunk) {
+            let chunk = null;
+            try {
+                chunk = JSON.parse(storage.getItem(chunkKey(start)) ?? "null");
+            } catch {
+                // its entries may still be apart
+            }
+            for (let number = Math.max(from, start); number < Math.min(to, start + Chunk); ++number) {
+                try { // one that could not be written is missing
+                    const packed = Array.isArray(chunk) ? chunk[number - start] : JSON.parse(storage.getItem(entryKey(number)) ?? "null");
+                    if (Array.isArray(packed)) {
+                        found.push({ ...unpack(packed), number });
                     }
+                } catch {
+                    // missing
                 }
             }
-            storage.setItem(MetaKey, JSON.stringify({ first, next }));
-        } catch {
-            note(NotKept);
         }
+        return found;
     }
 
     // Removes what is kept of entries from to to, where storage allows.
     function forget(from, to) {
-        try {
-            for (let number = from; number < to; ++number) {
-                storage?.removeItem(entryKey(number));
-                if ((number + 1) % Chunk === 0) {
-                    storage?.removeItem(chunkKey(number));
-                }
+        for (let number = from; number < to; ++number) {
+            storage.removeItem(entryKey(number));
+            if ((number + 1) % Chunk === 0) {
+                storage.removeItem(chunkKey(number));
             }
-        } catch {
-            // nothing kept to remove
+        }
+    }
+
+    // Adds an entry after the newest in storage (another tab's included):
+    // the entry, its chunk when that is full, then the numbers. Anything
+    // refused (a full or forbidden storage) leaves the log to this page.
+    function add(entry) {
+        if (!memory) {
+            try {
+                const { first, next } = bounds();
+                const oldest = Math.max(first, next + 1 - Capacity);
+                storage.setItem(entryKey(next), JSON.stringify(pack(entry)));
+                if ((next + 1) % Chunk === 0) {
+                    const start = next + 1 - Chunk;
+                    const chunk = Array.from({ length: Chunk },
+                        (_, i) => (start + i >= oldest && storage.getItem(entryKey(start + i))) || "null");
+                    storage.setItem(chunkKey(start), `[${chunk.join(",")}]`);
+                    for (let number = start; number <= next; ++number) {
+                        storage.removeItem(entryKey(number));
+                    }
+                }
+                storage.setItem(MetaKey, JSON.stringify({ first: oldest, next: next + 1 }));
+                if (oldest > first) {
+                    note(Dropped);
+                    forget(first, oldest);
+                }
+                return;
+            } catch {
+                const { first, next } = bounds();
+                memory = storage ? read(first, next) : [];
+                memoryFirst = next - memory.length;
+                note(NotKept);
+            }
+        }
+        memory.push(entry);
+        if (memory.length > Capacity) {
+            memoryFirst += memory.length - Capacity;
+            memory.splice(0, memory.length - Capacity);
+            note(Dropped);
         }
     }
 
@@ -183,50 +212,76 @@
         return item;
     }
 
-    // The newest `count` entries, newest first.
-    function render(count) {
-        shown = Math.min(count, entries.length);
+    // List items of entries, newest first, each knowing its entry's number.
+    function items(entries) {
         const fragment = document.createDocumentFragment();
-        for (let i = entries.length - 1; i >= entries.length - shown; --i) {
-            fragment.append(entryItem(entries[i]));
+        for (const entry of entries.reverse()) {
+            fragment.append(Object.assign(entryItem(entry), { number: entry.number }));
         }
-        list.replaceChildren(fragment);
-        more.hidden = shown >= entries.length;
+        return fragment;
+    }
+
+    // The newest `limit` entries, newest first.
+    function render() {
+        const { first, next } = bounds();
+        top = next;
+        low = Math.max(first, next - limit);
+        list.replaceChildren(items(read(low, top)));
+        more.hidden = low <= first;
+    }
+
+    // Shows what was added (here or in another tab) and drops what went.
+    function update() {
+        const { first, next } = bounds();
+        if (next < top || next - top > limit) {
+            render();
+            return;
+        }
+        const added = read(top, next);
+        list.prepend(items(added));
+        top = next;
+        low = Math.max(low, first, next - limit);
+        while (list.lastElementChild && !(list.lastElementChild.number >= low)) {
+            list.lastElementChild.remove();
+        }
+        more.hidden = low <= first;
     }
 
     more.addEventListener("click", () => {
-        const from = entries.length - shown;
-        const fragment = document.createDocumentFragment();
-        for (let i = from - 1; i >= Math.max(0, from - Page * 5); --i) {
-            fragment.append(entryItem(entries[i]));
-        }
-        shown += fragment.childNodes.length;
-        limit = shown;
-        list.append(fragment);
-        more.hidden = shown >= entries.length;
+        const { first } = bounds();
+        const from = Math.max(first, low - Page * 5);
+        list.append(items(read(from, low)));
+        low = from;
+        limit = top - low;
+        more.hidden = low <= first;
     });
 
     document.addEventListener("textdice-roll", (event) => {
         const { text, kind, seed, output, link, reason } = event.detail;
-        const entry = { text, kind, seed, output, time: new Date().toISOString(), link, reason };
-        entries.push(entry);
-        if (entries.length > Capacity) {
-            const dropped = entries.length - Capacity;
-            entries.splice(0, dropped);
-            forget(first, first + dropped);
-            first += dropped;
-            note(Dropped);
-        }
-        // The newest first; the list stays as long as it was.
-        list.prepend(entryItem(entry));
-        if (shown < limit && shown < entries.length) {
-            ++shown;
-        } else {
-            list.lastElementChild.remove();
-        }
-        more.hidden = shown >= entries.length;
-        save();
+        start();
+        add({ text, kind, seed, output, time: new Date().toISOString(), link, reason });
+        update();
     });
+
+    // Another tab's roll, or its clearing.
+    const changed = (event) => {
+        if (!memory && (event.key === MetaKey || event.key === null)) {
+            update();
+        }
+    };
+    // WebKit tells no storage event to a page loaded straight over another
+    // of the same file: such a tab catches up when it is turned to.
+    window.addEventListener("focus", () => {
+        if (started && !memory) {
+            update();
+        }
+    });
+
+    // Everything kept, oldest first.
+    function all() {
+        const { first, next } = bounds();
+        return read(first, next);
+    }
 
     // Export: one JSON object a line, as `textdice-roll --json KIND` writes
     // it, with the time; a text too short has the roller's "error".
@@ -240,6 +295,7 @@
     }
 
     $("LogExport").addEventListener("click", () => {
+        const entries = all();
         const blob = new Blob(entries.map((entry) => `${jsonLine(entry)}\n`), { type: "application/jsonl" });
         const url = URL.createObjectURL(blob);
         const stamp = new Date().toISOString().slice(0, 19).replace(/[-:]/gu, "").replace("T", "-");
@@ -254,6 +310,7 @@
     // For a chat: one line a roll, oldest first, each with its link (or why
     // it has none).
     $("LogCopy").addEventListener("click", () => {
+        const entries = all();
         const text = entries.map((entry) => `${entry.kind}「${entry.text}」 ${entry.output} ${
             entry.link ? address(entry.link) : `（リンクなし：${entry.reason}）`}`).join("\n");
         Promise.resolve().then(() => navigator.clipboard.writeText(text)).then(
@@ -278,14 +335,17 @@
                     storage.removeItem(key);
                 }
             }
+            const { next } = bounds();
+            storage.setItem(MetaKey, JSON.stringify({ first: next, next }));
         } catch {
             // nothing kept to remove
         }
-        first += entries.length;
-        entries = [];
-        save();
+        if (memory) {
+            memoryFirst += memory.length;
+            memory = [];
+        }
         limit = Page;
-        render(Page);
+        render();
         confirmation.hidden = true;
         $("LogClear").focus();
         say("記録を消しました。");
@@ -334,8 +394,8 @@
             }
             return answer;
         };
-        const rows = [];
-        let matched = 0;
+        const bad = [];
+        const good = [];
         let mismatched = 0;
         let skipped = 0;
         lines.forEach((source, index) => {
@@ -353,7 +413,7 @@
             }
             if (why) {
                 ++skipped;
-                rows.push(`${number} 行目：ロールではないため飛ばしました（${why}）`);
+                bad.push(`${number} 行目：ロールではないため飛ばしました（${why}）`);
                 return;
             }
             const kind = object.kind ?? kinds[0]; // a text too short is too short for any kind
@@ -367,29 +427,42 @@
             const said = Array.isArray(object.results) ? object.results.join(",") : object.error;
             const head = `${number} 行目：${same ? "一致" : "不一致"}　${object.kind ?? ""}「${shownText(object.text)}」　${said}`;
             if (same) {
-                ++matched;
-                rows.push(head);
+                good.push(head);
             } else {
                 ++mismatched;
-                rows.push(`${head}　→ このテキストの本当の結果：${answer.output}${
+                bad.push(`${head}　→ このテキストの本当の結果：${answer.output}${
                     results && object.seed !== undefined && object.seed !== answer.seed ? `（シード ${answer.seed}）` : ""}`);
             }
         });
-        return { rows, matched, mismatched, skipped };
+        return { bad, good, mismatched, skipped };
     }
 
-    function showCheck(name, { rows, matched, mismatched, skipped }) {
+    // The check's rows, those that did not match first, shown CheckPage at a
+    // time: a browser lays out a list of 10,000 for seconds on a phone.
+    const CheckPage = 200;
+    let checkRows = [];
+    let checkBad = 0;
+    function showCheckRows() {
         const fragment = document.createDocumentFragment();
-        for (const row of rows) {
-            const item = document.createElement("li");
-            item.textContent = row;
-            if (row.includes("：不一致") || row.includes("：ロールではない")) {
-                item.className = "log-bad";
-            }
-            fragment.append(item);
-        }
-        checkList.replaceChildren(fragment);
-        const summary = `${name}：一致 ${matched} 件、不一致 ${mismatched} 件、ロールではない行 ${skipped} 行。` +
+        const from = checkList.childElementCount;
+        checkRows.slice(from, from + CheckPage).forEach((row, i) => {
+            fragment.append(Object.assign(document.createElement("li"), { textContent: row,
+                className: from + i < checkBad ? "log-bad" : "" }));
+        });
+        checkList.append(fragment);
+        const left = checkRows.length - checkList.childElementCount;
+        checkMore.hidden = left === 0;
+        checkMore.textContent = `照合結果をさらに表示（残り ${left.toLocaleString("ja-JP")} 行）`;
+    }
+    checkMore.addEventListener("click", showCheckRows);
+
+    function showCheck(name, { bad, good, mismatched, skipped }) {
+        checkRows = bad.concat(good);
+        checkBad = bad.length;
+        checkList.replaceChildren();
+        showCheckRows();
+        const summary = `${name}：一致 ${good.length} 件、不一致 ${mismatched} 件、ロールではない行 ${skipped} 行。` +
+            (bad.length > 0 && good.length > 0 ? "一致しなかった行を先に示します。" : "") +
             "この照合の結果は記録には加えていません。";
         checkSummary.textContent = summary;
         checkRegion.hidden = false;
@@ -404,9 +477,9 @@
         }
         file.text().then((contents) => {
             const task = () => {
-                const started = performance.now();
+                const begun = performance.now();
                 const outcome = check(contents.split(/\r?\n/u));
-                performance.measure("textdice-check", { start: started, end: performance.now() });
+                performance.measure("textdice-check", { start: begun, end: performance.now() });
                 showCheck(file.name, outcome);
             };
             if (roll) {
@@ -419,14 +492,33 @@
 
     $("LogCheckClose").addEventListener("click", () => {
         checkRegion.hidden = true;
+        checkRows = [];
         checkList.replaceChildren();
         $("LogImport").focus();
     });
 
-    load();
-    if (!storage) {
-        note(NotKept);
+    // The log is read once the form can roll, so that a long one never
+    // holds up the first roll; "textdice-log" marks it shown. Where the
+    // engine never comes, it is read once the page has loaded.
+    function start() {
+        if (!started) {
+            started = true;
+            try {
+                storage = window.localStorage;
+            } catch {
+                // forbidden
+            }
+            if (!storage) {
+                memory = [];
+                note(NotKept);
+            }
+            window.addEventListener("storage", changed);
+            render();
+            list.removeAttribute("aria-busy");
+            performance.mark("textdice-log");
+        }
     }
-    render(Page);
+    document.addEventListener("textdice-ready", () => setTimeout(start));
+    window.addEventListener("load", () => setTimeout(start));
     region.hidden = false;
 })();

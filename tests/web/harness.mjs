@@ -71,7 +71,7 @@ export function dataLines(name) {
 }
 
 export async function ready(page) {
-    return page.evaluate(() => performance.getEntriesByName("textdice-ready").length > 0);
+    return page.evaluate(() => ["textdice-ready", "textdice-log"].every((mark) => performance.getEntriesByName(mark).length > 0));
 }
 
 // Loads the page and waits for the engine.

@@ -163,15 +163,17 @@ export function describeLog(browserName) {
             const file = [JSON.stringify(objects[0]), JSON.stringify(edited), "not json", JSON.stringify({ kind: "2D6" }),
                 JSON.stringify({ ...objects[2], kind: "3D6" }), "", JSON.stringify(objects[2])].join("\n");
             const { rows, summary } = await importFile(page, "edited.jsonl", file);
+            // Those that did not match first, each group in the file's order.
             assert.equal(rows.length, 6);
-            assert.match(rows[0], /^1 行目：一致/u);
-            assert.match(rows[1], /^2 行目：不一致/u);
-            assert.ok(rows[1].includes(rollerLine("2D6", "abcde")), rows[1]);
-            for (const [row, number] of [[rows[2], 3], [rows[3], 4], [rows[4], 5]]) {
+            assert.match(rows[0], /^2 行目：不一致/u);
+            assert.ok(rows[0].includes(rollerLine("2D6", "abcde")), rows[0]);
+            for (const [row, number] of [[rows[1], 3], [rows[2], 4], [rows[3], 5]]) {
                 assert.match(row, new RegExp(`^${number} 行目：ロールではないため飛ばしました`, "u"));
             }
+            assert.match(rows[4], /^1 行目：一致/u);
             assert.match(rows[5], /^7 行目：一致/u);
-            assert.match(summary, /一致 2 件、不一致 1 件、ロールではない行 3 行/u);
+            assert.match(summary, /一致 2 件、不一致 1 件、ロールではない行 3 行。一致しなかった行を先に示します/u);
+            assert.deepEqual(await page.$$eval("#LogCheckList > li.log-bad", (items) => items.length), 4);
             assert.deepEqual(await shownEntries(page), []);
         });
 
@@ -179,9 +181,27 @@ export function describeLog(browserName) {
             const texts = Array.from({ length: 10000 }, (_, i) => (i % 97 === 0 ? `${i % 10}` : `行 ${i} ドラゴン`));
             const lines = KINDS.flatMap((kind, k) => rollerJson(kind, texts.filter((_, i) => i % KINDS.length === k)));
             assert.equal(lines.length, 10000);
+            lines[7777] = { ...lines[7777], seed: lines[7777].seed + 1 };
             const { rows, summary } = await importFile(page, "roller.jsonl", lines.map((line) => JSON.stringify(line)).join("\n"));
-            assert.equal(rows.length, 10000);
-            assert.match(summary, /一致 10000 件、不一致 0 件、ロールではない行 0 行/u);
+            assert.match(summary, /一致 9999 件、不一致 1 件、ロールではない行 0 行/u);
+            // A part at first, the line that did not match at its head, then
+            // every other line in turn, each once. (Counted in the page: a
+            // handle per row, as $$eval makes, is too slow for 10,000.)
+            assert.ok(rows.length > 1 && rows.length < 10000, `${rows.length} rows at first`);
+            assert.match(rows[0], /^7778 行目：不一致.*（シード /u);
+            const count = () => page.evaluate(() => document.querySelectorAll("#LogCheckList > li").length);
+            for (let shown = rows.length; shown < 10000;) {
+                assert.match(await page.$eval("#LogCheckMore", (element) => !element.hidden && element.textContent),
+                    new RegExp(`残り ${(10000 - shown).toLocaleString("ja-JP")} 行`, "u"));
+                await page.$eval("#LogCheckMore", (element) => element.click());
+                const now = await count();
+                assert.ok(now > shown, `${now} rows after さらに表示`);
+                shown = now;
+            }
+            assert.equal(await page.$eval("#LogCheckMore", (element) => element.hidden), true);
+            const numbers = await page.evaluate(() => Array.from(document.querySelectorAll("#LogCheckList > li"),
+                (item) => Number.parseInt(item.textContent, 10)));
+            assert.deepEqual(numbers, [7778, ...Array.from({ length: 10000 }, (_, i) => i + 1).filter((n) => n !== 7778)]);
         });
 
         it("copies one line a roll with its link, for a chat", async () => {
@@ -259,6 +279,92 @@ export function describeLog(browserName) {
             const [kept] = await waitFor(() => page.evaluate(() => window.textdiceOutputs.files.length > 0 &&
                 window.textdiceOutputs.files), "the exported file");
             assert.equal(kept, file);
+        });
+
+        it("keeps every roll of two tabs, each showing the other's", async () => {
+            // Two new tabs: WebKit tells no storage event to a page loaded
+            // over another of the same file (as beforeEach loads this one).
+            const one = await browser.newPage();
+            const other = await browser.newPage();
+            try {
+                for (const tab of [one, other]) {
+                    await open(tab, PAGE_URL);
+                }
+                const rolls = [[one, "abcde"], [other, "fghij"], [one, "klmno"], [other, "pqrst"]];
+                const expected = [];
+                for (const [tab, text] of rolls) {
+                    await tab.$eval("#Text1", (element, typed) => { element.value = typed; }, text);
+                    await press(tab, ROLL_BUTTONS[0], "mouse");
+                    expected.unshift(`テキスト：${text}結果：${rollerLine(KINDS[0], text)}`);
+                    for (const [name, each] of [["one tab", one], ["the other", other]]) {
+                        await waitFor(async () => (await shownEntries(each)).length === expected.length,
+                            `${name} to show ${expected.length} rolls`);
+                    }
+                }
+                for (const each of [one, other]) {
+                    const shown = await shownEntries(each);
+                    assert.deepEqual(shown.map(({ text }) => expected.findIndex((line) => text.includes(line))), [0, 1, 2, 3]);
+                }
+                await open(page, PAGE_URL);
+                const kept = await shownEntries(page);
+                assert.deepEqual(kept.map(({ text }) => expected.findIndex((line) => text.includes(line))), [0, 1, 2, 3]);
+                // A tab that missed the event catches up when it is turned to:
+                // another tab's roll, written as the page writes it, which
+                // tells no event to the page that writes it.
+                await one.evaluate(() => {
+                    localStorage.setItem("textdice-log:4", JSON.stringify(["uvwxy", "1D6", 1, " 1, 2", Date.now(), 0]));
+                    localStorage.setItem("textdice-log", JSON.stringify({ first: 0, next: 5 }));
+                    window.dispatchEvent(new Event("focus"));
+                });
+                assert.match((await shownEntries(one))[0].text, /テキスト：uvwxy/u);
+                // Clearing in one clears the other's list too.
+                await tap(one, "LogClear");
+                await tap(one, "LogClearYes");
+                await waitFor(async () => (await shownEntries(other)).length === 0, "the other tab's list to be cleared");
+            } finally {
+                await other.close();
+                await one.close();
+            }
+        });
+
+        it("reads a log as this page's earlier release kept it", async () => {
+            // Entries 95 to 204: a chunk holding its first five as dropped,
+            // a full one, and five apart.
+            const packed = (number) => [`記録 ${number}`, KINDS[number % KINDS.length], number, " 1, 2",
+                Date.UTC(2026, 11, 13, 12, 0, number % 60), number === 200 ? "理由" : 0];
+            const keys = {
+                "textdice-log": JSON.stringify({ first: 95, next: 205 }),
+                "textdice-log:c:0": JSON.stringify(Array.from({ length: 100 }, (_, i) => (i < 95 ? null : packed(i)))),
+                "textdice-log:c:1": JSON.stringify(Array.from({ length: 100 }, (_, i) => packed(100 + i))),
+                ...Object.fromEntries(Array.from({ length: 5 }, (_, i) => [`textdice-log:${200 + i}`, JSON.stringify(packed(200 + i))])),
+            };
+            await page.evaluate((stored) => {
+                for (const [key, value] of Object.entries(stored)) {
+                    localStorage.setItem(key, value);
+                }
+            }, keys);
+            await open(page, PAGE_URL);
+            await page.evaluate(catchOutputs);
+            const shown = await shownEntries(page);
+            assert.equal(shown.length, 100);
+            assert.match(shown[0].text, /記録 204/u);
+            assert.match(shown[4].text, /記録 200.*リンクなし：理由/u);
+            assert.match(shown[99].text, /記録 105/u);
+            await tap(page, "LogExport");
+            const [file] = await waitFor(() => page.evaluate(() => window.textdiceOutputs.files.length > 0 &&
+                window.textdiceOutputs.files), "the exported file");
+            const lines = file.trim().split("\n").map((line) => JSON.parse(line));
+            assert.deepEqual(lines.map(({ text }) => text), Array.from({ length: 110 }, (_, i) => `記録 ${95 + i}`));
+            assert.deepEqual(lines[0], { text: "記録 95", kind: KINDS[95 % KINDS.length], seed: 95, results: [1, 2],
+                time: new Date(Date.UTC(2026, 11, 13, 12, 0, 35)).toISOString() });
+            // さらに表示 shows the rest, and a new roll goes after the newest.
+            await tap(page, "LogMore");
+            await waitFor(async () => (await shownEntries(page)).length === 110, "the rest of the log");
+            await roll("abcde", ROLL_BUTTONS[0]);
+            // The list stays as long as it was.
+            const after = await shownEntries(page);
+            assert.deepEqual([after.length, after[1].text.includes("記録 204"), after.at(-1).text.includes("記録 96")],
+                [110, true, true]);
         });
 
         it("comes after the form in tab order, every control named, and keeps axe-core clean", async () => {
