@@ -190,9 +190,9 @@ std::string ZshOptions() {
         } else if (option.Role == OptionRole::InsteadOfKind) {
             exclusion = "(1)";
         }
-        std::string spec;
+        std::string argument;
         if (!option.Short.empty()) {
-            spec = SingleQuoted(exclusion) + "{" + std::string(option.Short) + "," +
+            argument = SingleQuoted(exclusion) + "{" + std::string(option.Short) + "," +
                    std::string(option.Name) + "}" + SingleQuoted(description);
         } else {
             std::string quoted = exclusion;
@@ -206,9 +206,9 @@ std::string ZshOptions() {
             } else {
                 quoted.append(description);
             }
-            spec = SingleQuoted(quoted);
+            argument = SingleQuoted(quoted);
         }
-        lines.append(spec).append(" \\\n");
+        lines.append(argument).append(" \\\n");
     }
     return lines.substr(0, lines.size() - 1);
 }
