@@ -193,7 +193,7 @@ std::string ZshOptions() {
         std::string argument;
         if (!option.Short.empty()) {
             argument = SingleQuoted(exclusion) + "{" + std::string(option.Short) + "," +
-                   std::string(option.Name) + "}" + SingleQuoted(description);
+                       std::string(option.Name) + "}" + SingleQuoted(description);
         } else {
             std::string quoted = exclusion;
             quoted.append(option.Name);
