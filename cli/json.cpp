@@ -29,38 +29,49 @@ char *Escape(char *out, char16_t unit) {
 } // namespace
 
 char *JsonString::Append(char *out, std::u16string_view units) {
-    char16_t waiting = waiting_; // a local: stores through out may alias a member
-    for (const char16_t unit : units) {
-        if (waiting != 0) [[unlikely]] {
-            const char16_t high = std::exchange(waiting, 0);
-            if (IsLowSurrogate(unit)) {
-                // cppcheck-suppress redundantAssignment ; read by the next unit, or returned
-                out = EncodeUtf8(out,
-                                 0x10000U + ((char32_t{high} - 0xD800U) << 10U) + (char32_t{unit} - 0xDC00U));
-                continue;
-            }
-            out = Escape(out, high);
-        }
-        if (unit < 0x80) {
-            if (unit < 0x20 || unit == u'"' || unit == u'\\') {
-                out = Escape(out, unit);
-            } else {
-                *out++ = static_cast<char>(unit);
-            }
-        } else if (unit >= 0x800 && (unit & 0xF800U) != 0xD800 && (unit | 1U) != 0x2029) [[likely]] {
-            *out++ = static_cast<char>(0xE0U | unit >> 12U);
-            *out++ = static_cast<char>(0x80U | (unit >> 6U & 0x3FU));
-            *out++ = static_cast<char>(0x80U | (unit & 0x3FU));
-        } else if (IsHighSurrogate(unit)) {
-            waiting = unit;
-        } else if (unit < 0x800) {
-            out = EncodeUtf8(out, unit);
+    const char16_t *at = units.data();
+    const char16_t *const end = at + units.size();
+    if (waiting_ != 0 && at != end) [[unlikely]] {
+        const char16_t high = std::exchange(waiting_, 0);
+        out = AppendUnusual(out, high, at, end);
+        at += IsLowSurrogate(*at) ? 1 : 0;
+    }
+    // The usual units inline: ASCII that prints as itself, then the three
+    // bytes of kana, kanji and the half-width forms (U+3000 to U+D7FF and from
+    // U+E000 on hold neither a surrogate nor U+2028 or U+2029).
+    while (at != end) {
+        const unsigned unit = *at++;
+        if (unit - 0x20U < 0x60U && unit != '"' && unit != '\\') {
+            *out++ = static_cast<char>(unit);
+        } else if (unit - 0x3000U < 0xA800U || unit >= 0xE000U ||
+                   (unit - 0x800U < 0x2800U && (unit | 1U) != 0x2029)) [[likely]] {
+            out[0] = static_cast<char>(0xE0U | unit >> 12U);
+            out[1] = static_cast<char>(0x80U | (unit >> 6U & 0x3FU));
+            out[2] = static_cast<char>(0x80U | (unit & 0x3FU));
+            out += 3;
         } else {
-            out = Escape(out, unit);
+            out = AppendUnusual(out, static_cast<char16_t>(unit), at, end);
+            at += IsHighSurrogate(static_cast<char16_t>(unit)) && at != end && IsLowSurrogate(*at) ? 1 : 0;
         }
     }
-    waiting_ = waiting;
     return out;
+}
+
+char *JsonString::AppendUnusual(char *out, char16_t unit, const char16_t *next, const char16_t *end) {
+    if (unit >= 0x80 && unit < 0x800) {
+        return EncodeUtf8(out, unit);
+    }
+    if (!IsHighSurrogate(unit)) {
+        return Escape(out, unit);
+    }
+    if (next == end) {
+        waiting_ = unit; // its pair may start the next piece
+        return out;
+    }
+    if (IsLowSurrogate(*next)) {
+        return EncodeUtf8(out, 0x10000U + ((char32_t{unit} - 0xD800U) << 10U) + (char32_t{*next} - 0xDC00U));
+    }
+    return Escape(out, unit);
 }
 
 char *JsonString::Finish(char *out) { return waiting_ != 0 ? Escape(out, std::exchange(waiting_, 0)) : out; }

@@ -29,6 +29,11 @@ public:
     void Finish(std::string &out);
 
 private:
+    // A unit that Append does not write inline, with the unit after it at
+    // next (end when there is none): a pair's low unit, which the caller passes.
+    [[gnu::noinline]] char *AppendUnusual(char *out, char16_t unit, const char16_t *next,
+                                          const char16_t *end);
+
     char16_t waiting_ = 0; // a high surrogate that ended the last piece
 };
 

@@ -65,23 +65,23 @@ void Roller::MakeAnswer(TextSeed seed) {
     kept.size = static_cast<std::uint32_t>(answerText_.size() - kept.offset);
 }
 
-void Roller::Echo(std::u16string_view units) {
-    OpenObject();
-    answers_.Grown(echoed_.Append(answers_.Room(JsonString::MostBytes(units.size())), units));
-}
-
-void Roller::OpenObject() {
+void Roller::Echo(std::u16string_view units, bool ends) {
+    constexpr std::string_view Opening = R"({"text": ")";
+    char *out = answers_.Room(Opening.size() + JsonString::MostBytes(units.size()));
     if (!echoing_) {
-        answers_.Append(R"({"text": ")");
+        out = std::copy(Opening.begin(), Opening.end(), out);
         echoing_ = true;
     }
+    out = echoed_.Append(out, units);
+    if (ends) {
+        out = echoed_.Finish(out);
+        echoing_ = false;
+    }
+    answers_.Grown(out);
 }
 
 void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
                           std::string_view error) {
-    OpenObject();
-    answers_.Grown(echoed_.Finish(answers_.Room(JsonString::MostBytes(0))));
-    echoing_ = false;
     const auto seed = text ? SeedFromText(*text) : std::nullopt;
     if (seed) {
         answers_.Append(AnswerWithSeed(*seed)); // from the text's closing quote on
@@ -134,7 +134,7 @@ void Roller::RollArgument(std::string_view text, std::size_t argument) {
     units.resize(decoded.written);
     const bool valid = decoded.read == text.size();
     if (form_ == AnswerForm::Json) {
-        Echo(units);
+        Echo(units, true);
         AnswerInJson(valid ? std::optional<std::u16string_view>(units) : std::nullopt, "argument", argument,
                      NotValidArgument);
         return;
@@ -153,7 +153,7 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     for (;;) {
         while (const auto piece = reader.Next()) {
             if (form_ == AnswerForm::Json) {
-                Echo(piece->units);
+                Echo(piece->units, piece->ends);
             }
             std::u16string_view text = piece->units;
             if (kept != 0 || !piece->ends) { // a line in pieces: its first units, gathered

@@ -103,11 +103,10 @@ private:
     }
     // Kept out of line: the answers are made 991 times at most, and looked up on every line.
     [[gnu::noinline]] void MakeAnswer(TextSeed seed);
-    // JSON: the text's units, in as many pieces as it comes in; then the
-    // rest of the object. where is "line" or "argument", counted from 1;
-    // error is empty for a valid text.
-    void Echo(std::u16string_view units);
-    void OpenObject();
+    // JSON: the text's units, in as many pieces as it comes in, the last
+    // ending the string; then the rest of the object. where is "line" or
+    // "argument", counted from 1; error is empty for a valid text.
+    void Echo(std::u16string_view units, bool ends);
     // A line that is not valid or holds NUL bytes: off the path that most
     // lines take.
     [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text,
