@@ -43,8 +43,8 @@ char *JsonString::Append(char *out, std::u16string_view units) {
         const unsigned unit = *at++;
         if (unit - 0x20U < 0x60U && unit != '"' && unit != '\\') {
             *out++ = static_cast<char>(unit);
-        } else if (unit - 0x3000U < 0xA800U || unit >= 0xE000U ||
-                   (unit - 0x800U < 0x2800U && (unit | 1U) != 0x2029)) [[likely]] {
+        } else if ((unit >= 0x3000U && unit < 0xD800U) || unit >= 0xE000U ||
+                   (unit >= 0x800U && unit < 0x3000U && (unit | 1U) != 0x2029)) [[likely]] {
             out[0] = static_cast<char>(0xE0U | unit >> 12U);
             out[1] = static_cast<char>(0x80U | (unit >> 6U & 0x3FU));
             out[2] = static_cast<char>(0x80U | (unit & 0x3FU));
