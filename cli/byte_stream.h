@@ -20,13 +20,6 @@ public:
     // Reads what is ready, up to the buffer's size: a terminal gives a line at
     // a time, and the roller answers it before it asks again.
     virtual ReadResult Read(std::span<char> buffer) = 0;
-
-protected:
-    ByteInput() = default;
-    ByteInput(const ByteInput &) = default;
-    ByteInput &operator=(const ByteInput &) = default;
-    ByteInput(ByteInput &&) = default;
-    ByteInput &operator=(ByteInput &&) = default;
 };
 
 class ByteOutput {
@@ -34,13 +27,6 @@ public:
     virtual ~ByteOutput() = default;
     // Writes all of bytes; the reason when that failed.
     virtual std::error_code Write(std::string_view bytes) = 0;
-
-protected:
-    ByteOutput() = default;
-    ByteOutput(const ByteOutput &) = default;
-    ByteOutput &operator=(const ByteOutput &) = default;
-    ByteOutput(ByteOutput &&) = default;
-    ByteOutput &operator=(ByteOutput &&) = default;
 };
 
 // An open file descriptor (0, 1 or 2), read and written without a buffer of

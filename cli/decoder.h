@@ -32,13 +32,6 @@ public:
     // After an invalid sequence the decoder passes over what it cannot read in
     // step, never beyond the line's LF, which still ends the line.
     virtual Step Decode(std::span<const char> bytes, std::span<char16_t> units) = 0;
-
-protected:
-    Decoder() = default;
-    Decoder(const Decoder &) = default;
-    Decoder &operator=(const Decoder &) = default;
-    Decoder(Decoder &&) = default;
-    Decoder &operator=(Decoder &&) = default;
 };
 
 // A decoder for an encoding whose lines end in the byte LF (UTF-8, CP932,

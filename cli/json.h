@@ -24,7 +24,6 @@ public:
     // Ends the string: a high surrogate still waiting is written alone.
     char *Finish(char *out);
 
-    // The same, appended to a string.
     void Append(std::string &out, std::u16string_view units);
     void Finish(std::string &out);
 

@@ -34,8 +34,8 @@ public:
         bool readsAsCp932 = false;
     };
 
-    // The next piece in what has been read: nothing when there is none yet
-    // (Read, then ask again). The units last until the next call.
+    // The next piece read: nothing when there is none yet (Read, then ask
+    // again). The units last until the next call.
     std::optional<Piece> Next();
 
     // Reads the next piece of in, or finds the end of input. False, with the

@@ -47,15 +47,11 @@ void Roller::MakeAnswer(TextSeed seed) {
         }
         answerText_.append(", \"seed\": ");
         number(seed);
-        if (list) {
-            answerText_.append(", \"results\": [");
-            for (std::size_t i = 0; i < list->size(); ++i) {
-                answerText_.append(i == 0 ? "" : ", ");
-                number((*list)[i]);
-            }
-            answerText_.append("]");
+        for (std::size_t i = 0; list && i < list->size(); ++i) {
+            answerText_.append(i == 0 ? ", \"results\": [" : ", ");
+            number((*list)[i]);
         }
-        answerText_.append("}");
+        answerText_.append(list ? "]}" : "}");
     } else if (list) {
         answerText_.append(RenderRollList(*list));
     } else {
@@ -88,29 +84,17 @@ void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_v
         return;
     }
     worst_ = std::max(worst_, text ? RollerOutcome::TooShort : RollerOutcome::BadInput);
-    for (const std::string_view part : {std::string_view(R"(", ")"), where, std::string_view("\": ")}) {
-        answers_.Append(part);
-    }
-    answers_.Append(std::to_string(number));
-    for (const std::string_view part :
-         {std::string_view(R"(, "error": ")"), text ? std::string_view(tooShortLine_) : error,
-          std::string_view("\"}\n")}) {
-        answers_.Append(part);
-    }
+    answers_.Append(std::string(R"(", ")").append(where).append("\": ").append(std::to_string(number)));
+    answers_.Append(std::string(R"(, "error": ")").append(text ? tooShortLine_ : error).append("\"}\n"));
 }
 
 void Roller::Answer(std::optional<std::u16string_view> text) {
-    RollerOutcome outcome = RollerOutcome::Rolled;
-    if (!text) {
-        outcome = RollerOutcome::BadInput;
-        answers_.Append("\n");
-    } else if (const auto seed = SeedFromText(*text)) {
+    if (const auto seed = text ? SeedFromText(*text) : std::nullopt) {
         answers_.Append(AnswerWithSeed(*seed));
-    } else {
-        outcome = RollerOutcome::TooShort;
-        answers_.Append(tooShortLine_);
+        return;
     }
-    worst_ = std::max(worst_, outcome);
+    answers_.Append(text ? std::string_view(tooShortLine_) : "\n");
+    worst_ = std::max(worst_, text ? RollerOutcome::TooShort : RollerOutcome::BadInput);
 }
 
 void Roller::Report(std::string_view message) {

@@ -34,7 +34,6 @@ enum class MessageOrder : std::uint8_t {
     AfterItsAnswer,
 };
 
-// What an answer is.
 enum class AnswerForm : std::uint8_t {
     // The line that the window shows; an empty line for a text that is not
     // valid, whose message goes to err.
@@ -86,7 +85,6 @@ public:
     // Writes what is still gathered: after the last RollArgument.
     void Finish() { Flush(); }
 
-    // 0 all rolled, 1 a text was too short, 2 bad input or a failed read or write.
     [[nodiscard]] int ExitStatus() const { return static_cast<int>(worst_); }
 
 private:
@@ -107,8 +105,7 @@ private:
     // ending the string; then the rest of the object. where is "line" or
     // "argument", counted from 1; error is empty for a valid text.
     void Echo(std::u16string_view units, bool ends);
-    // A line that is not valid or holds NUL bytes: off the path that most
-    // lines take.
+    // A line that is not valid or holds NUL bytes: off the usual path.
     [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text,
                                              std::size_t number, std::string_view encoding);
     void AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
@@ -116,8 +113,7 @@ private:
     // Writes the answers gathered so far, then the messages about them. False
     // once a write has failed (which err has been told).
     bool Flush();
-    // Flushes once the answers or messages have grown to about a read's size.
-    bool FlushWhenFull();
+    bool FlushWhenFull(); // once the answers or messages have grown to about a read's size
     void Fail(std::string_view message);
 
     // Where a seed's answer lies in answerText_; size 0 until it is made.
@@ -132,18 +128,16 @@ private:
     MessageOrder order_;
     AnswerForm form_;
     SeedAnswers rolls_;        // the engine's answers, and the roller's one generator
-    std::string tooShortLine_; // as UTF-8, with its LF
-    // A text's answer depends on its seed alone: each is made once, and kept
-    // (991 lines at most, one after another).
+    std::string tooShortLine_; // as UTF-8, with its LF (plain answers)
+    // A text's answer depends on its seed alone: each is made once, and kept.
     std::array<KeptAnswer, TextSeedCount> kept_{};
     std::string answerText_;
     Gathered answers_;
     std::string messages_;
     bool failed_ = false;
     RollerOutcome worst_ = RollerOutcome::Rolled;
-    // JSON: the object's text has begun.
     JsonString echoed_;
-    bool echoing_ = false;
+    bool echoing_ = false; // JSON: the object's text has begun
 };
 
 } // namespace textdice
