@@ -27,13 +27,20 @@ constexpr std::array<std::string_view, 2> OtherEncodings{
 #else
 constexpr std::array<std::string_view, 1> OtherEncodings{"or another name that iconv knows (iconv -l)"};
 #endif
-static_assert(HelpColumn + std::ranges::max(OtherEncodings, {}, &std::string_view::size).size() <= HelpWidth);
+
+// The longest of names, in characters.
+template <std::size_t N> constexpr std::size_t Longest(const std::array<std::string_view, N> &names) {
+    std::size_t longest = 0;
+    for (const std::string_view name : names) {
+        longest = std::max(longest, name.size());
+    }
+    return longest;
+}
+static_assert(HelpColumn + Longest(OtherEncodings) <= HelpWidth);
 
 // The offered encodings in help lines of EncodingsPerLine names each.
 constexpr std::size_t EncodingsPerLine = 5;
-static_assert(HelpColumn + EncodingsPerLine *
-                               (std::ranges::max(OfferedEncodings, {}, &std::string_view::size).size() + 2) <=
-              HelpWidth);
+static_assert(HelpColumn + EncodingsPerLine * (Longest(OfferedEncodings) + 2) <= HelpWidth);
 
 std::string UsageText() {
     std::string modifiers;
