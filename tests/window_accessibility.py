@@ -26,6 +26,7 @@ Usage: window_accessibility.py TEXTDICE TEXTDICE-ROLL
 """
 import contextlib
 import ctypes
+import json
 import os
 import pathlib
 import shlex
@@ -51,6 +52,7 @@ HELD_KEYS = ("space", "Return", "KP_Enter")
 # 100 ms, so that a hold of HOLD_SECONDS repeats the key dozens of times.
 REPEAT_DELAY_MS, REPEAT_RATE = 100, 50
 HOLD_SECONDS = 1.0
+ORCA_LAPTOP_LAYOUT = 2  # orca.settings.GENERAL_KEYBOARD_LAYOUT_LAPTOP
 
 
 class Failure(Exception):
@@ -99,9 +101,18 @@ def start_orca(work):
     The speech client finds no server and starts none. Its debug log goes to a
     terminal (script), where it is written line by line: to a file it would go
     in blocks."""
+    # The laptop layout: the desktop one takes the keypad, KP_Enter included
+    # (Where Am I), so a held KP_Enter would never reach the window.
+    prefs = work / "orca"
+    prefs.mkdir()
+    layout = {"keyboardLayout": ORCA_LAPTOP_LAYOUT, "orcaModifierKeys": ["Caps_Lock", "Shift_Lock"]}
+    (prefs / "user-settings.conf").write_text(json.dumps({
+        "general": layout, "pronunciations": {}, "keybindings": {},
+        "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {}, **layout}}
+    }), encoding="utf-8")
     no_server = str(work / "no-speech-server")
     env = dict(os.environ, LC_ALL="C.UTF-8", SPEECHD_CMD=no_server, SPEECHD_ADDRESS="unix_socket:" + no_server)
-    orca = "orca --user-prefs=" + shlex.quote(str(work / "orca")) + " --debug-file=/dev/stdout"
+    orca = "orca --user-prefs=" + shlex.quote(str(prefs)) + " --debug-file=/dev/stdout"
     return subprocess.Popen(["script", "-qfec", orca, str(work / "orca.log")], env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
