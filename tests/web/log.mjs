@@ -161,7 +161,8 @@ export function describeLog(browserName) {
             const objects = rollerJson("2D6", texts);
             const edited = { ...objects[1], results: objects[1].results.map((result, i) => (i === 3 ? (result === 7 ? 8 : 7) : result)) };
             const file = [JSON.stringify(objects[0]), JSON.stringify(edited), "not json", JSON.stringify({ kind: "2D6" }),
-                JSON.stringify({ ...objects[2], kind: "3D6" }), "", JSON.stringify(objects[2])].join("\n");
+                // 0D6, no dice at all: never a kind, whatever kinds come later.
+                JSON.stringify({ ...objects[2], kind: "0D6" }), "", JSON.stringify(objects[2])].join("\n");
             const { rows, summary } = await importFile(page, "edited.jsonl", file);
             // Those that did not match first, each group in the file's order.
             assert.equal(rows.length, 6);
