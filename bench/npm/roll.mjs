@@ -8,6 +8,9 @@
 // neither side's code is warmer than the other's (the ratio is taken round by
 // round, so that a busy machine slows both sides of it alike), and once more
 // with every answer already made; and the packed size.
+// The fresh race is also run with a stand-in (stand_in.cjs) that only sums
+// the seed and hands out answers made at load: the most that any package can
+// show there, since a new instance's code starts cold on both sides.
 // @2toad/d20 takes no seed: it ignores the text and draws from Math.random, so
 // it does less work per call than a roller that reads its text.
 // Usage: node roll.mjs TEXTDICE-ENTRY TARBALL   (bench/npm_roll.sh runs it)
@@ -43,6 +46,8 @@ function fresh(specifier, part) {
 }
 const freshPackage = () => fresh(commonJsEntry, require.resolve(commonJsEntry));
 const freshPeer = () => fresh("@2toad/d20", "@2toad");
+const standInEntry = require.resolve("./stand_in.cjs");
+const freshStandIn = () => fresh(standInEntry, standInEntry);
 const milliseconds = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 async function loadTime(load) {
     const start = process.hrtime.bigint();
@@ -131,16 +136,23 @@ console.log(`load, median of ${ROUNDS} fresh loads (require): textdice ${median(
     `@2toad/d20 ${median(loads.peer).toFixed(2)} ms (goal: at most the peer's)`);
 
 const texts = makeTexts();
+{
+    const { roll } = freshStandIn();
+    const { seedOf } = freshPackage();
+    if (!texts.every((text) => roll(text).seed === seedOf(text))) {
+        throw new Error("the stand-in's seeds are not textdice's");
+    }
+}
 // Rounds of both; fresh: each round from a new instance of each.
-async function race(fresh) {
-    let { roll } = freshPackage();
+async function race(fresh, freshOurs = freshPackage) {
+    let { roll } = freshOurs();
     let { dice } = freshPeer();
     measureOurs(texts, roll); // warm-up: compiled before timing
     measurePeer(texts, dice);
     const rates = { ours: [], peer: [], ratios: [] };
     for (let round = 0; round < ROUNDS; ++round) {
         if (fresh) {
-            ({ roll } = freshPackage());
+            ({ roll } = freshOurs());
             ({ dice } = freshPeer());
         }
         const [a, b] = await inTurn(round, () => measureOurs(texts, roll), () => measurePeer(texts, dice));
@@ -156,6 +168,12 @@ for (const [label, fresh] of [["each seed's first roll included", true], ["every
     console.log(`roll, ${label}: textdice roll(text, "${d6}") ${rate(rates.ours)}, ` +
         `@2toad/d20 dice("20d6", text) ${rate(rates.peer)}; ratio ${median(rates.ratios).toFixed(2)}x ` +
         `(goal: at least ${RATIO_GOAL}x); medians of ${ROUNDS} rounds of ${TEXT_COUNT.toLocaleString("en")} texts`);
+}
+{
+    const rates = await race(true, freshStandIn);
+    console.log(`roll, each seed's first roll included, the stand-in (seed summed, every answer made at load): ` +
+        `${Math.round(median(rates.ours)).toLocaleString("en")} texts/s; ratio ${median(rates.ratios).toFixed(2)}x, ` +
+        `the most any package can show here`);
 }
 const size = statSync(tarball).size;
 console.log(`packed size: ${size.toLocaleString("en")} bytes, ${(size / 1024).toFixed(1)} KB (goal: at most ${SIZE_GOAL / 1024} KB)`);
