@@ -95,7 +95,7 @@ class Linux:
         runtime = pathlib.Path(work) / "runtime"
         runtime.mkdir(mode=0o700)
         os.environ["XDG_RUNTIME_DIR"] = str(runtime)
-        self.map_keys()
+        self.mapped = self.map_keys()
 
     def command(self, program, *args):
         return [program, *args]
@@ -106,10 +106,13 @@ class Linux:
     def window_command(self):
         return self.command(self.window)
 
+    # The keys that map_keys gave characters to.
+    mapped = ()
+
     # Every character of the texts gets a key of its own before the window
     # starts. Otherwise xdotool remaps a key for each character beyond the
     # keymap and restores the map afterwards, and a window busy reloading its
-    # keymap can drop the click that follows.
+    # keymap can drop the click that follows. Returns the keys it took.
     @staticmethod
     def map_keys():
         free = sorted((int(line.split()[1]) for line in output("xmodmap", "-pke").splitlines()
@@ -119,6 +122,14 @@ class Linux:
             raise Failure("not enough free keycodes for the texts")
         mapping = "".join(f"keycode {code} = U{ord(ch):04X}\n" for code, ch in zip(free, chars))
         subprocess.run(["xmodmap", "-"], input=mapping, text=True, check=True)
+        return free[:len(chars)]
+
+    # Frees the keys again: the X session may be a fixture that the next test
+    # (or this one, repeated) shares.
+    def put_keys_back(self):
+        if self.mapped:
+            subprocess.run(["xmodmap", "-"], input="".join(f"keycode {code} =\n" for code in self.mapped),
+                           text=True, check=True)
 
     def put_text(self, driver, text):
         driver.xdotool("type", "--delay", "50", text)
@@ -410,12 +421,15 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         try:
             with session.for_script(pathlib.Path(work) / "session", wine):
-                driver = Driver(Wine(work, *argv[2:]) if wine else Linux(work, *argv[2:]))
+                backend = Wine(work, *argv[2:]) if wine else Linux(work, *argv[2:])
+                driver = None
                 try:
+                    driver = Driver(backend)
                     scenario(driver)
                 finally:
-                    if driver.app is not None and driver.app.poll() is None:
+                    if driver is not None and driver.app is not None and driver.app.poll() is None:
                         driver.app.kill()
+                    backend.put_keys_back()
         except (Failure, session.Failure) as failure:
             print(f"FAIL: {failure}", file=sys.stderr)
             return 1
