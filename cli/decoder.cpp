@@ -23,14 +23,16 @@ constexpr std::size_t LongestUtf8Sequence = 4;
 
 class Utf8Decoder final : public ByteLineDecoder {
 protected:
-    Step Convert(std::span<const char> bytes, std::span<char16_t> units) override {
-        const Utf8Decoded decoded = DecodeUtf8(bytes, units);
-        const std::size_t rest = bytes.size() - decoded.read;
+    Step Convert(std::span<const char> bytes, std::span<char> text) override {
+        bytes = bytes.first(std::min(bytes.size(), text.size()));
+        const Utf8Checked checked = CheckUtf8(bytes);
+        std::memcpy(text.data(), bytes.data(), checked.valid);
+        const std::size_t rest = bytes.size() - checked.valid;
         // Not valid; or a character that the next piece may complete.
         const bool invalid =
-            decoded.stopped &&
-            (rest >= LongestUtf8Sequence || std::memchr(bytes.data() + decoded.read, '\n', rest) != nullptr);
-        return {decoded.read, decoded.written, invalid};
+            checked.stopped &&
+            (rest >= LongestUtf8Sequence || std::memchr(bytes.data() + checked.valid, '\n', rest) != nullptr);
+        return {checked.valid, checked.valid, invalid};
     }
 };
 
@@ -41,27 +43,31 @@ class Utf16Decoder final : public Decoder {
 public:
     explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
 
-    Step Decode(std::span<const char> bytes, std::span<char16_t> units) override {
-        const std::size_t count = std::min(bytes.size() / 2, units.size());
+    Step Decode(std::span<const char> bytes, std::span<char> text) override {
+        const std::size_t count = bytes.size() / 2;
+        char *out = text.data();
         std::size_t i = 0;
-        for (; i < count; ++i) {
-            const char16_t unit = UnitAt(bytes, i);
-            if (IsLowSurrogate(unit)) {
-                return {2 * (i + 1), i, true};
+        // Four bytes of room for each character, a pair's worth.
+        for (; i < count && text.data() + text.size() - out >= 4; ++i) {
+            char32_t code = UnitAt(bytes, i);
+            const auto written = static_cast<std::size_t>(out - text.data());
+            if (IsLowSurrogate(code)) {
+                return {2 * (i + 1), written, true};
             }
-            if (IsHighSurrogate(unit)) {
+            if (IsHighSurrogate(code)) {
                 if (i + 1 == count) {
                     break; // its pair, if any, is in the next piece
                 }
-                if (!IsLowSurrogate(UnitAt(bytes, i + 1))) {
-                    return {2 * (i + 1), i, true};
+                const char16_t low = UnitAt(bytes, i + 1);
+                if (!IsLowSurrogate(low)) {
+                    return {2 * (i + 1), written, true};
                 }
-                units[i] = unit;
+                code = 0x10000U + ((code - 0xD800U) << 10U) + (low - 0xDC00U);
                 ++i;
             }
-            units[i] = UnitAt(bytes, i);
+            out = EncodeUtf8(out, code);
         }
-        return {2 * i, i, false};
+        return {2 * i, static_cast<std::size_t>(out - text.data()), false};
     }
 
 private:
@@ -79,10 +85,10 @@ private:
 // are found at the byte LF, which UTF-32 for one rules out.
 bool EndsLinesInLineFeed(Decoder &decoder) {
     constexpr std::string_view LineEnd = "\r\n";
-    std::array<char16_t, 4> units{};
-    const Decoder::Step step = decoder.Decode(LineEnd, units);
+    std::array<char, 16> text{};
+    const Decoder::Step step = decoder.Decode(LineEnd, text);
     return !step.invalid && step.read == LineEnd.size() &&
-           std::u16string_view(units.data(), step.written) == u"\r\n";
+           std::string_view(text.data(), step.written) == LineEnd;
 }
 
 // The system's converter for an encoding whose lines end in the byte LF.
@@ -97,17 +103,19 @@ std::unique_ptr<Decoder> OpenSystemDecoder(std::string_view name, std::string &w
 
 } // namespace
 
-Decoder::Step ByteLineDecoder::Decode(std::span<const char> bytes, std::span<char16_t> units) {
+Decoder::Step ByteLineDecoder::Decode(std::span<const char> bytes, std::span<char> text) {
     const std::size_t passed = PassOver(bytes);
     if (passingOver_) {
         return {passed, 0, false};
     }
-    Step step = Convert(bytes.subspan(passed), units);
+    Step step = Convert(bytes.subspan(passed), text);
     step.read += passed;
     if (step.invalid) {
         passingOver_ = true;
         step.invalidAt = step.read;
-        ++step.read; // the invalid sequence's first byte, which is no LF
+        // The invalid sequence's first byte; unless it is the LF, where the
+        // line's end found a character unfinished, which still ends the line.
+        step.read += step.read < bytes.size() && bytes[step.read] != '\n' ? 1 : 0;
         step.read += PassOver(bytes.subspan(step.read));
     }
     return step;

@@ -1,4 +1,4 @@
-// Standard input's bytes turned into UTF-16 units, a piece at a time, in the
+// Standard input's bytes turned into UTF-8, a piece at a time, from the
 // encoding that --encoding names: the Unicode forms decoded here, any other
 // name by the system's converter (iconv, or Windows' code pages).
 #pragma once
@@ -18,7 +18,7 @@ class Decoder {
 public:
     struct Step {
         std::size_t read = 0;    // bytes taken from the front of the piece
-        std::size_t written = 0; // units put at the front of the buffer
+        std::size_t written = 0; // bytes of UTF-8 put at the front of text, whole characters
         bool invalid = false;    // the bytes read end in a sequence that is not valid
         // Where that sequence starts: the byte-line decoders tell.
         std::size_t invalidAt = 0;
@@ -26,12 +26,12 @@ public:
 
     virtual ~Decoder() = default;
 
-    // Decodes from the front of bytes into units until either runs out, or
+    // Decodes from the front of bytes into text until either runs out, or
     // just past a sequence that is not valid in the encoding. Bytes left unread
     // without an invalid sequence start a character that the next piece ends.
     // After an invalid sequence the decoder passes over what it cannot read in
     // step, never beyond the line's LF, which still ends the line.
-    virtual Step Decode(std::span<const char> bytes, std::span<char16_t> units) = 0;
+    virtual Step Decode(std::span<const char> bytes, std::span<char> text) = 0;
 };
 
 // A decoder for an encoding whose lines end in the byte LF (UTF-8, CP932,
@@ -40,13 +40,14 @@ public:
 // over the rest of it, and the encodings only convert.
 class ByteLineDecoder : public Decoder {
 public:
-    Step Decode(std::span<const char> bytes, std::span<char16_t> units) final;
+    Step Decode(std::span<const char> bytes, std::span<char> text) final;
 
 protected:
     // Converts from the front of bytes until either runs out, or up to a
     // sequence that is not valid: then invalid is set and read is where that
-    // sequence starts (never at an LF), with any shift state reset.
-    virtual Step Convert(std::span<const char> bytes, std::span<char16_t> units) = 0;
+    // sequence starts (or the LF, when the line ends inside a character),
+    // with any shift state reset.
+    virtual Step Convert(std::span<const char> bytes, std::span<char> text) = 0;
 
 private:
     // How many bytes at the front of bytes to pass over: up to the LF, or all

@@ -4,16 +4,12 @@
 
 #include <iconv.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
 namespace textdice {
 
 namespace {
-
-// Units come out in the machine's own order, ready to be read as char16_t.
-constexpr const char *NativeUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 const iconv_t NoConverter =
     reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr): iconv's own failure value
@@ -33,20 +29,18 @@ protected:
     // (glibc would report it as invalid inside shifted-out ISO-2022 text),
     // and the next line starts in the initial state, as ISO-2022's lines do.
     // Stopping after the LF lets the reader see a line that holds only shift
-    // sequences: it reads bytes but gives no units.
-    Step Convert(std::span<const char> bytes, std::span<char16_t> units) override {
+    // sequences: it reads bytes but gives no text.
+    Step Convert(std::span<const char> bytes, std::span<char> text) override {
         const auto *newline = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
         const std::size_t lineSize =
             newline == nullptr ? bytes.size() : static_cast<std::size_t>(newline - bytes.data());
         // iconv takes char ** for its input but does not write through it.
         char *in = const_cast<char *>(bytes.data()); // NOLINT(cppcoreguidelines-pro-type-const-cast)
         std::size_t inLeft = lineSize;
-        char *out =
-            reinterpret_cast<char *>(units.data()); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-        const std::size_t outSize = units.size() * sizeof(char16_t);
-        std::size_t outLeft = outSize;
+        char *out = text.data();
+        std::size_t outLeft = text.size();
         const std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
-        Step step{lineSize - inLeft, (outSize - outLeft) / sizeof(char16_t)};
+        Step step{lineSize - inLeft, text.size() - outLeft};
         if (result == ConversionFailed) {
             // EILSEQ, or EINVAL before the LF: a character that the line cuts
             // short. EINVAL without an LF leaves it for the next piece; E2BIG,
@@ -57,9 +51,9 @@ protected:
             }
             return step;
         }
-        if (newline != nullptr && step.written < units.size()) {
+        if (newline != nullptr && step.written < text.size()) {
             iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-            units[step.written++] = u'\n';
+            text[step.written++] = '\n';
             ++step.read;
         }
         return step;
@@ -72,7 +66,7 @@ private:
 } // namespace
 
 std::unique_ptr<ByteLineDecoder> OpenSystemConverter(std::string_view name, std::string &whyNot) {
-    const iconv_t converter = iconv_open(NativeUtf16, std::string(name).c_str());
+    const iconv_t converter = iconv_open("UTF-8", std::string(name).c_str());
     if (converter == NoConverter) {
         whyNot = "iconv does not know it (iconv -l lists the names it knows)";
         return nullptr;

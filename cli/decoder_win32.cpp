@@ -2,6 +2,7 @@
 // no iconv: the charset names in common use (ISO-8859-1, Shift_JIS, EUC-JP,
 // ISO-2022-JP, UTF-7...), and CPnnnn for any code page it has.
 #include "cli/decoder.h"
+#include "cli/utf8.h"
 
 #include <windows.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace textdice {
 
@@ -46,6 +49,19 @@ constexpr std::array<NamedCodePage, 14> NamedCodePages{{
     {"UTF7 UNICODE11UTF7 CSUNICODE11UTF7", Utf7CodePage},
     {"UTF32 UTF32LE UTF32BE UCS4 UCS4LE UCS4BE", Utf32CodePage},
 }};
+
+// The units that MultiByteToWideChar gave, as UTF-8 at the front of text;
+// nothing when they hold a lone surrogate (UTF-7 can spell one), which no
+// text holds. Text has room for three bytes a unit.
+std::optional<std::size_t> Utf8FromUnits(std::wstring_view units, std::span<char> text) {
+    if (units.empty()) {
+        return 0;
+    }
+    const int written =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, units.data(), static_cast<int>(units.size()),
+                            text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    return written > 0 ? std::optional(static_cast<std::size_t>(written)) : std::nullopt;
+}
 
 // ISO-2022's escape sequences and shifts, and UTF-7's base64 runs, set a
 // state that lasts through the line.
@@ -96,8 +112,9 @@ public:
     explicit CodePageDecoder(unsigned codePage) : codePage_(codePage) {}
 
 protected:
-    Step Convert(std::span<const char> rest, std::span<char16_t> units) override {
-        const std::size_t limit = std::min(rest.size(), units.size());
+    Step Convert(std::span<const char> rest, std::span<char> text) override {
+        // A byte gives one unit at most, and a unit three bytes of UTF-8.
+        const std::size_t limit = std::min(rest.size(), text.size() / 3);
         std::size_t whole = 0;
         bool brokenByLineEnd = false; // a lead byte whose character an LF cuts short
         while (whole < limit) {
@@ -123,12 +140,16 @@ protected:
         if (whole != 0) {
             // The symbol and ISCII code pages refuse the flag.
             const bool flagless = codePage_ == 42 || (codePage_ >= 57002 && codePage_ <= 57011);
-            const int written = MultiByteToWideChar(
-                codePage_, flagless ? 0 : MB_ERR_INVALID_CHARS, rest.data(), static_cast<int>(whole),
-                reinterpret_cast<wchar_t *>(units.data()), static_cast<int>(units.size()));
-            if (written > 0) {
+            units_.resize(whole);
+            const int converted =
+                MultiByteToWideChar(codePage_, flagless ? 0 : MB_ERR_INVALID_CHARS, rest.data(),
+                                    static_cast<int>(whole), units_.data(), static_cast<int>(whole));
+            const auto written =
+                converted > 0 ? Utf8FromUnits({units_.data(), static_cast<std::size_t>(converted)}, text)
+                              : std::nullopt;
+            if (written) {
                 step.read = whole;
-                step.written = static_cast<std::size_t>(written);
+                step.written = *written;
                 return step;
             }
         } else if (!brokenByLineEnd) {
@@ -157,6 +178,7 @@ private:
     }
 
     unsigned codePage_;
+    std::wstring units_;
 };
 
 // MultiByteToWideChar forgets a shift state between calls, and takes no
@@ -170,9 +192,10 @@ public:
     explicit ShiftingDecoder(unsigned codePage) : codePage_(codePage) {}
 
 protected:
-    Step Convert(std::span<const char> rest, std::span<char16_t> units) override {
-        // A byte gives one unit at most, beyond those of the state; one is kept for the LF.
-        const std::string_view bytes(rest.data(), std::min(rest.size(), units.size() - 1));
+    Step Convert(std::span<const char> rest, std::span<char> text) override {
+        // A byte gives one unit at most, beyond those of the state, and a
+        // unit three bytes of UTF-8; one byte is kept for the LF.
+        const std::string_view bytes(rest.data(), std::min(rest.size(), (text.size() - 1) / 3));
         const std::size_t lineEnd = std::min(bytes.find('\n'), bytes.size());
         input_ = state_;
         const std::size_t repeated = repeated_;
@@ -187,15 +210,26 @@ protected:
                 std::max(MultiByteToWideChar(codePage_, 0, input_.data(), static_cast<int>(input_.size()),
                                              converted_.data(), static_cast<int>(converted_.size())),
                          0);
-            const auto end = converted_.begin() + written;
-            const auto begin = std::min(converted_.begin() + static_cast<std::ptrdiff_t>(repeated), end);
-            step.written = static_cast<std::size_t>(std::copy(begin, end, units.begin()) - units.begin());
+            const std::wstring_view converted(converted_.data(), static_cast<std::size_t>(written));
+            std::wstring units = std::exchange(waiting_, {});
+            units.append(converted.substr(std::min(repeated, converted.size())));
+            // A pair's high unit waits for its low one, which the line's next piece brings.
+            if (lineEnd == bytes.size() && !units.empty() && IsHighSurrogate(units.back())) {
+                waiting_ = units.back();
+                units.pop_back();
+            }
+            const auto utf8 = Utf8FromUnits(units, text);
+            if (!utf8) {
+                Reset();
+                return {0, 0, true};
+            }
+            step.written = *utf8;
         }
         if (lineEnd < bytes.size()) {
             if (whole < lineEnd) { // a character that the LF cuts short
                 step.invalid = true;
             } else {
-                units[step.written++] = u'\n';
+                text[step.written++] = '\n';
                 ++step.read;
             }
             Reset();
@@ -210,6 +244,7 @@ private:
         run_.reset();
         state_.clear();
         repeated_ = 0;
+        waiting_.clear();
     }
 
     // The bytes of a line to convert, all of them: UTF-7's state is whether a
@@ -280,6 +315,7 @@ private:
     unsigned codePage_;
     std::string input_; // the state, then the bytes to convert
     std::wstring converted_;
+    std::wstring waiting_;     // a high surrogate that ended the line's last piece
     std::string state_;        // the bytes that set the state where the line has come to
     std::size_t repeated_ = 0; // the units that they give
     std::array<std::string, 4> designated_;

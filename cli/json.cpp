@@ -1,91 +1,104 @@
 #include "cli/json.h"
 
-#include "cli/utf8.h"
-
+#include <algorithm>
 #include <array>
-#include <utility>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace textdice {
 
 namespace {
 
-char *Escape(char *out, char16_t unit) {
-    constexpr std::string_view Short = "\"\"\\\\\nn\rr\tt"; // each unit, then its letter
+// Sixteen bytes at once, with GCC's and Clang's vector extensions: SSE2 on
+// x86-64, NEON on ARM, and plain code where the machine has neither.
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The bytes that may need escaping, each as 0xFF: controls, quotes,
+// backslashes and 0xE2, which begins U+2028 and U+2029 (and the rest of
+// U+2000 to U+2FFF).
+Bytes MayNeedEscaping(Bytes bytes) {
+    const auto marked = (bytes < 0x20) | (bytes == '"') | (bytes == '\\') | (bytes == 0xE2);
+    return reinterpret_cast<Bytes>(marked);
+}
+
+// Where the first marked byte is among the first size (at most 16) of
+// marked; size when there is none.
+std::size_t FirstMarked(Bytes marked, std::size_t size) {
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &marked, sizeof marked);
+    const auto bytesBefore =
+        [](std::uint64_t half) { // the first byte in memory is the lowest on little-endian machines
+            return static_cast<std::size_t>(std::endian::native == std::endian::little
+                                                ? std::countr_zero(half)
+                                                : std::countl_zero(half)) /
+                   8;
+        };
+    const std::size_t first = halves[0] != 0 ? bytesBefore(halves[0]) : 8 + bytesBefore(halves[1]);
+    return std::min(first, size);
+}
+
+// The character at at that MayNeedEscaping marked: written escaped, or as
+// itself when it needs no escape after all. Returns the end of what it wrote.
+char *EscapeOne(char *out, const char *&at, const char *end) {
+    const auto byte = static_cast<unsigned char>(*at);
+    if (byte == 0xE2) {
+        // U+2028 and U+2029: E2 80 A8 and E2 80 A9.
+        const bool separator =
+            end - at >= 3 && at[1] == '\x80' && (static_cast<unsigned char>(at[2]) | 1U) == 0xA9;
+        if (!separator) {
+            *out++ = *at++;
+            return out;
+        }
+        std::memcpy(out, at[2] == '\xA8' ? "\\u2028" : "\\u2029", 6);
+        at += 3;
+        return out + 6;
+    }
+    ++at;
+    constexpr std::string_view Short = "\"\"\\\\\nn\rr\tt"; // each byte, then its letter
     for (std::size_t i = 0; i < Short.size(); i += 2) {
-        if (unit == static_cast<unsigned char>(Short[i])) {
+        if (byte == static_cast<unsigned char>(Short[i])) {
             *out++ = '\\';
             *out++ = Short[i + 1];
             return out;
         }
     }
     constexpr std::string_view Hex = "0123456789abcdef";
-    for (const char c : {'\\', 'u', Hex[unit >> 12U], Hex[(unit >> 8U) & 0xFU], Hex[(unit >> 4U) & 0xFU],
-                         Hex[unit & 0xFU]}) {
-        *out++ = c;
-    }
-    return out;
+    std::memcpy(out, "\\u00", 4);
+    out[4] = Hex[byte >> 4U];
+    out[5] = Hex[byte & 0xFU];
+    return out + 6;
 }
 
 } // namespace
 
-char *JsonString::Append(char *out, std::u16string_view units) {
-    const char16_t *at = units.data();
-    const char16_t *const end = at + units.size();
-    if (waiting_ != 0 && at != end) [[unlikely]] {
-        const char16_t high = std::exchange(waiting_, 0);
-        out = AppendUnusual(out, high, at, end);
-        at += IsLowSurrogate(*at) ? 1 : 0;
-    }
-    // The usual units inline: ASCII that prints as itself, then the three
-    // bytes of kana, kanji and the half-width forms (U+3000 to U+D7FF and from
-    // U+E000 on hold neither a surrogate nor U+2028 or U+2029).
-    while (at != end) {
-        const unsigned unit = *at++;
-        if (unit - 0x20U < 0x60U && unit != '"' && unit != '\\') {
-            *out++ = static_cast<char>(unit);
-        } else if ((unit >= 0x3000U && unit < 0xD800U) || unit >= 0xE000U ||
-                   (unit >= 0x800U && unit < 0x3000U && (unit | 1U) != 0x2029)) [[likely]] {
-            out[0] = static_cast<char>(0xE0U | unit >> 12U);
-            out[1] = static_cast<char>(0x80U | (unit >> 6U & 0x3FU));
-            out[2] = static_cast<char>(0x80U | (unit & 0x3FU));
-            out += 3;
-        } else {
-            out = AppendUnusual(out, static_cast<char16_t>(unit), at, end);
-            at += IsHighSurrogate(static_cast<char16_t>(unit)) && at != end && IsLowSurrogate(*at) ? 1 : 0;
+char *AppendJsonText(char *out, std::string_view text) {
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    // Sixteen bytes are copied at once, and those before the first that may
+    // need escaping are kept: usually all that are left of the text.
+    while (at < end) {
+        Bytes bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        std::memcpy(out, &bytes, sizeof bytes);
+        const std::size_t left = static_cast<std::size_t>(end - at);
+        const std::size_t clean = FirstMarked(MayNeedEscaping(bytes), std::min(left, sizeof bytes));
+        at += clean;
+        out += clean;
+        if (clean < left && clean < sizeof bytes) {
+            out = EscapeOne(out, at, end);
         }
     }
     return out;
 }
 
-char *JsonString::AppendUnusual(char *out, char16_t unit, const char16_t *next, const char16_t *end) {
-    if (unit >= 0x80 && unit < 0x800) {
-        return EncodeUtf8(out, unit);
-    }
-    if (!IsHighSurrogate(unit)) {
-        return Escape(out, unit);
-    }
-    if (next == end) {
-        waiting_ = unit; // its pair may start the next piece
-        return out;
-    }
-    if (IsLowSurrogate(*next)) {
-        return EncodeUtf8(out, 0x10000U + ((char32_t{unit} - 0xD800U) << 10U) + (char32_t{*next} - 0xDC00U));
-    }
-    return Escape(out, unit);
-}
-
-char *JsonString::Finish(char *out) { return waiting_ != 0 ? Escape(out, std::exchange(waiting_, 0)) : out; }
-
-void JsonString::Append(std::string &out, std::u16string_view units) {
+void AppendJsonText(std::string &out, std::string_view text) {
     const std::size_t size = out.size();
-    out.resize(size + MostBytes(units.size()));
-    out.resize(static_cast<std::size_t>(Append(out.data() + size, units) - out.data()));
-}
-
-void JsonString::Finish(std::string &out) {
-    const std::size_t size = out.size();
-    out.resize(size + MostBytes(0));
-    out.resize(static_cast<std::size_t>(Finish(out.data() + size) - out.data()));
+    std::string padded(text);
+    padded.append(JsonTextSlack, '\0');
+    out.resize(size + MostJsonBytes(text.size()));
+    out.resize(static_cast<std::size_t>(AppendJsonText(out.data() + size, {padded.data(), text.size()}) -
+                                        out.data()));
 }
 
 } // namespace textdice

@@ -1,6 +1,7 @@
 #include "cli/line_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -12,43 +13,50 @@ namespace {
 // length and line count.
 constexpr std::size_t PieceSize = std::size_t{64} * 1024;
 
+// A byte of input gives three bytes of UTF-8 at most (a kana of CP932's
+// half-width forms), and the JSON echo reads past a piece's end.
+constexpr std::size_t TextSize = 3 * PieceSize;
+
+// A CR that turned out to be text, with room to read past it.
+constexpr std::array<char, 1 + JsonTextSlack> Return{'\r'};
+
 } // namespace
 
 LineReader::LineReader(InputEncoding encoding)
-    : encoding_(std::move(encoding)), bytes_(PieceSize), units_(PieceSize) {}
+    : encoding_(std::move(encoding)), bytes_(PieceSize), text_(TextSize + JsonTextSlack) {}
 
 std::optional<LineReader::Piece> LineReader::Next() {
-    while (unitsAt_ != unitsEnd_ || invalidAfterUnits_ || Decode()) {
-        std::u16string_view units(units_.data() + unitsAt_, unitsEnd_ - unitsAt_);
-        const std::size_t newline = units.find(u'\n');
-        const bool ends = newline != std::u16string_view::npos;
-        units = units.substr(0, newline);
-        if (returnWaits_ && !units.empty() && line_.valid) {
+    while (textAt_ != textEnd_ || invalidAfterText_ || Decode()) {
+        const char *const at = text_.data() + textAt_;
+        const auto *newline = static_cast<const char *>(std::memchr(at, '\n', textEnd_ - textAt_));
+        const bool ends = newline != nullptr;
+        std::string_view text(at, ends ? static_cast<std::size_t>(newline - at) : textEnd_ - textAt_);
+        if (returnWaits_ && !text.empty() && line_.valid) {
             returnWaits_ = false;
-            return Piece{u"\r"}; // not the line's end: the CR is text
+            return Piece{{Return.data(), 1}}; // not the line's end: the CR is text
         }
-        unitsAt_ += units.size() + (ends ? 1 : 0);
-        started_ = started_ || !units.empty();
-        if (nulInPiece_ && units.find(u'\0') != std::u16string_view::npos) [[unlikely]] {
+        textAt_ += text.size() + (ends ? 1 : 0);
+        started_ = started_ || !text.empty();
+        if (nulInPiece_ && text.find('\0') != std::string_view::npos) [[unlikely]] {
             line_.holdsNul = true;
             lookForNul_ = nulInPiece_ = false;
         }
         if (!line_.valid) {
-            units = {}; // past its first bad sequence
-        } else if (!units.empty() && units.back() == u'\r') {
-            units.remove_suffix(1);
+            text = {}; // past its first bad sequence
+        } else if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
             returnWaits_ = !ends;
         }
         if (ends) {
-            return End(units);
+            return End(text);
         }
-        if (invalidAfterUnits_) {
-            invalidAfterUnits_ = false;
+        if (invalidAfterText_) {
+            invalidAfterText_ = false;
             line_.valid = false;
-            line_.readsAsCp932 = std::exchange(cp932AfterUnits_, false);
+            line_.readsAsCp932 = std::exchange(cp932AfterText_, false);
         }
-        if (!units.empty()) {
-            return Piece{units};
+        if (!text.empty()) {
+            return Piece{text};
         }
     }
     if (ended_ && bytesAt_ != bytesEnd_) {
@@ -61,9 +69,9 @@ std::optional<LineReader::Piece> LineReader::Next() {
     return std::nullopt;
 }
 
-LineReader::Piece LineReader::End(std::u16string_view units) {
+LineReader::Piece LineReader::End(std::string_view text) {
     Piece end = std::exchange(line_, Piece{});
-    end.units = units;
+    end.text = text;
     end.ends = true;
     started_ = returnWaits_ = false;
     return end;
@@ -81,8 +89,8 @@ bool LineReader::ReadsAsCp932(std::size_t at) const {
     if (cp932 == nullptr) {
         return false;
     }
-    std::vector<char16_t> units(rest.size() + 1);
-    const Decoder::Step step = cp932->Decode(rest, units);
+    std::vector<char> text(3 * rest.size() + 4);
+    const Decoder::Step step = cp932->Decode(rest, text);
     return !step.invalid && rest.size() - step.read < 2;
 }
 
@@ -91,15 +99,16 @@ bool LineReader::Decode() {
         return false;
     }
     const Decoder::Step step =
-        decoder_->Decode(std::span<const char>(bytes_).subspan(bytesAt_, bytesEnd_ - bytesAt_), units_);
+        decoder_->Decode(std::span<const char>(bytes_).subspan(bytesAt_, bytesEnd_ - bytesAt_),
+                         std::span(text_).first(TextSize));
     if (step.invalid && lookForCp932_ && encoding_.Guessed()) {
         lookForCp932_ = false;
-        cp932AfterUnits_ = ReadsAsCp932(bytesAt_ + step.invalidAt);
+        cp932AfterText_ = ReadsAsCp932(bytesAt_ + step.invalidAt);
     }
     bytesAt_ += step.read;
-    unitsAt_ = 0;
-    unitsEnd_ = step.written;
-    invalidAfterUnits_ = step.invalid;
+    textAt_ = 0;
+    textEnd_ = step.written;
+    invalidAfterText_ = step.invalid;
     started_ = started_ || step.read != 0;
     return step.read != 0 || step.written != 0 || step.invalid;
 }

@@ -1,10 +1,11 @@
 // Standard input as pieces of lines, in constant memory: bytes are read,
-// decoded into units, and handed out as each line's units in order, whatever
+// decoded into UTF-8, and handed out as each line's text in order, whatever
 // the line's length. The plain and the JSON answers read the same pieces.
 #pragma once
 
 #include "cli/byte_stream.h"
 #include "cli/decoder.h"
+#include "cli/json.h"
 
 #include <cstddef>
 #include <memory>
@@ -19,12 +20,13 @@ class LineReader {
 public:
     explicit LineReader(InputEncoding encoding);
 
-    // A stretch of one line's units; the line's last piece ends it and tells
-    // what the whole line was. A CR that ends a line is never among the units
-    // (one at the end of a piece waits for the next piece to tell), and a line
-    // that is not valid gives its units only up to its first bad sequence.
+    // A stretch of one line's text, whole characters in UTF-8; the line's
+    // last piece ends it and tells what the whole line was. A CR that ends a
+    // line is never in the text (one at the end of a piece waits for the next
+    // piece to tell), and a line that is not valid gives its text only up to
+    // its first bad sequence. JsonTextSlack bytes after the text can be read.
     struct Piece {
-        std::u16string_view units;
+        std::string_view text;
         bool ends = false;
         bool valid = true;
         // Hints for input whose encoding was guessed, each given once a run:
@@ -35,7 +37,7 @@ public:
     };
 
     // The next piece read: nothing when there is none yet (Read, then ask
-    // again). The units last until the next call.
+    // again). The text lasts until the next call.
     std::optional<Piece> Next();
 
     // Reads the next piece of in, or finds the end of input. False, with the
@@ -48,10 +50,10 @@ public:
     [[nodiscard]] const std::string &EncodingName() const { return encoding_.Name(); }
 
 private:
-    // Decodes the next bytes read into units; false when none can be yet.
+    // Decodes the next bytes read into text; false when none can be yet.
     bool Decode();
     // The line's last piece, its state cleared for the next line.
-    Piece End(std::u16string_view units);
+    Piece End(std::string_view text);
     // Whether the invalid bytes from bytes_[at] to the line's end read as CP932.
     [[nodiscard]] bool ReadsAsCp932(std::size_t at) const;
 
@@ -60,13 +62,13 @@ private:
     std::vector<char> bytes_;
     std::size_t bytesAt_ = 0; // bytes_[bytesAt_, bytesEnd_) are read but not decoded
     std::size_t bytesEnd_ = 0;
-    std::vector<char16_t> units_;
-    std::size_t unitsAt_ = 0; // units_[unitsAt_, unitsEnd_) are decoded but not handed out
-    std::size_t unitsEnd_ = 0;
-    bool invalidAfterUnits_ = false; // the units decoded end in an invalid sequence
+    std::vector<char> text_;
+    std::size_t textAt_ = 0; // text_[textAt_, textEnd_) is decoded but not handed out
+    std::size_t textEnd_ = 0;
+    bool invalidAfterText_ = false; // the text decoded ends in an invalid sequence
     bool ended_ = false;
     Piece line_;               // the line being read: its state so far
-    bool started_ = false;     // it has bytes, though maybe no units (shift sequences)
+    bool started_ = false;     // it has bytes, though maybe no text (shift sequences)
     bool returnWaits_ = false; // a CR ended its last piece
     // The hints: still to be looked for; the bytes read so far hold a NUL
     // where it is looked for (the input's first piece's worth); the invalid
@@ -74,7 +76,7 @@ private:
     bool lookForNul_ = true;
     bool lookForCp932_ = true;
     bool nulInPiece_ = false;
-    bool cp932AfterUnits_ = false;
+    bool cp932AfterText_ = false;
     std::size_t bytesRead_ = 0;
 };
 

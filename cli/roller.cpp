@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <utility>
 
 namespace textdice {
 
@@ -24,8 +26,9 @@ constexpr std::string_view NotValidArgument = "not valid UTF-8";
 Roller::Roller(std::optional<DiceKind> kind, ByteOutput &out, ByteOutput &err, MessageOrder order,
                AnswerForm form)
     : kind_(kind), out_(out), err_(err), order_(order), form_(form) {
-    JsonString message; // all of it prints as itself
-    message.Append(tooShortLine_, TooShortMessage);
+    for (const char16_t unit : TooShortMessage) { // all of it prints as itself in JSON
+        AppendUtf8(tooShortLine_, unit);
+    }
     if (form_ == AnswerForm::Plain) {
         tooShortLine_.push_back('\n');
     }
@@ -61,40 +64,38 @@ void Roller::MakeAnswer(TextSeed seed) {
     kept.size = static_cast<std::uint32_t>(answerText_.size() - kept.offset);
 }
 
-void Roller::Echo(std::u16string_view units, bool ends) {
-    constexpr std::string_view Opening = R"({"text": ")";
-    char *out = answers_.Room(Opening.size() + JsonString::MostBytes(units.size()));
+void Roller::Echo(std::string_view text, bool ends) {
+    // Copied whole, a fixed size, for speed: the text overwrites the rest.
+    constexpr std::array<char, JsonTextSlack> Opening{R"({"text": ")"};
+    constexpr std::size_t OpeningSize = std::string_view(Opening.data()).size();
+    char *out = answers_.Room(Opening.size() + MostJsonBytes(text.size()));
     if (!echoing_) {
-        out = std::copy(Opening.begin(), Opening.end(), out);
-        echoing_ = true;
+        std::memcpy(out, Opening.data(), Opening.size());
+        out += OpeningSize;
     }
-    out = echoed_.Append(out, units);
-    if (ends) {
-        out = echoed_.Finish(out);
-        echoing_ = false;
-    }
-    answers_.Grown(out);
+    echoing_ = !ends;
+    answers_.Grown(AppendJsonText(out, text));
 }
 
-void Roller::AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
-                          std::string_view error) {
-    const auto seed = text ? SeedFromText(*text) : std::nullopt;
+void Roller::AnswerInJson(std::optional<std::u16string_view> first, std::string_view where,
+                          std::size_t number, std::string_view error) {
+    const auto seed = first ? SeedFromText(*first) : std::nullopt;
     if (seed) {
         answers_.Append(AnswerWithSeed(*seed)); // from the text's closing quote on
         return;
     }
-    worst_ = std::max(worst_, text ? RollerOutcome::TooShort : RollerOutcome::BadInput);
+    worst_ = std::max(worst_, first ? RollerOutcome::TooShort : RollerOutcome::BadInput);
     answers_.Append(std::string(R"(", ")").append(where).append("\": ").append(std::to_string(number)));
-    answers_.Append(std::string(R"(, "error": ")").append(text ? tooShortLine_ : error).append("\"}\n"));
+    answers_.Append(std::string(R"(, "error": ")").append(first ? tooShortLine_ : error).append("\"}\n"));
 }
 
-void Roller::Answer(std::optional<std::u16string_view> text) {
-    if (const auto seed = text ? SeedFromText(*text) : std::nullopt) {
+void Roller::Answer(std::optional<std::u16string_view> first) {
+    if (const auto seed = first ? SeedFromText(*first) : std::nullopt) {
         answers_.Append(AnswerWithSeed(*seed));
         return;
     }
-    answers_.Append(text ? std::string_view(tooShortLine_) : "\n");
-    worst_ = std::max(worst_, text ? RollerOutcome::TooShort : RollerOutcome::BadInput);
+    answers_.Append(first ? std::string_view(tooShortLine_) : "\n");
+    worst_ = std::max(worst_, first ? RollerOutcome::TooShort : RollerOutcome::BadInput);
 }
 
 void Roller::Report(std::string_view message) {
@@ -112,18 +113,18 @@ void Roller::RollArgument(std::string_view text, std::size_t argument) {
     if (!FlushWhenFull()) {
         return;
     }
-    // Its units up to the first byte that is not UTF-8, if any: a byte gives one unit at most.
-    std::u16string units(text.size() + 1, u'\0');
-    const Utf8Decoded decoded = DecodeUtf8(text, units);
-    units.resize(decoded.written);
-    const bool valid = decoded.read == text.size();
+    // The text up to the first byte that is not UTF-8, if any, with room to read past it.
+    const std::string padded = std::string(text).append(JsonTextSlack, '\0');
+    const Utf8Checked checked = CheckUtf8(text);
+    std::array<char16_t, SeedUnitCount> units{};
+    const std::u16string_view first(units.data(), FirstUnits(text.substr(0, checked.valid), units));
+    const auto valid = checked.stopped ? std::nullopt : std::optional(first);
     if (form_ == AnswerForm::Json) {
-        Echo(units, true);
-        AnswerInJson(valid ? std::optional<std::u16string_view>(units) : std::nullopt, "argument", argument,
-                     NotValidArgument);
+        Echo({padded.data(), checked.valid}, true);
+        AnswerInJson(valid, "argument", argument, NotValidArgument);
         return;
     }
-    Answer(valid ? std::optional<std::u16string_view>(units) : std::nullopt);
+    Answer(valid);
     if (!valid) {
         Report("argument " + std::to_string(argument) + ": " + std::string(NotValidArgument));
     }
@@ -137,21 +138,18 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     for (;;) {
         while (const auto piece = reader.Next()) {
             if (form_ == AnswerForm::Json) {
-                Echo(piece->units, piece->ends);
+                Echo(piece->text, piece->ends);
             }
-            std::u16string_view text = piece->units;
-            if (kept != 0 || !piece->ends) { // a line in pieces: its first units, gathered
-                const std::size_t more = std::min(text.size(), first.size() - kept);
-                std::copy_n(text.begin(), more, first.begin() + static_cast<std::ptrdiff_t>(kept));
-                kept += more;
-                text = {first.data(), kept};
-            }
+            // The line's first units, gathered from as many pieces as it takes.
+            kept += FirstUnits(piece->text, std::span(first).subspan(kept));
             if (!piece->ends) {
                 continue;
             }
-            kept = 0;
+            const std::u16string_view text(first.data(), std::exchange(kept, 0));
             if (!piece->valid || piece->holdsNul) [[unlikely]] {
                 AnswerUnusualLine(*piece, text, number, reader.EncodingName());
+            } else if (const auto seed = SeedFromText(text)) { // in either form
+                answers_.Append(AnswerWithSeed(*seed));
             } else if (form_ == AnswerForm::Json) {
                 AnswerInJson(text, "line", number, {});
             } else {
@@ -174,7 +172,7 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
     Flush();
 }
 
-void Roller::AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text, std::size_t number,
+void Roller::AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view first, std::size_t number,
                                std::string_view encoding) {
     std::string error;
     if (!end.valid) {
@@ -183,7 +181,7 @@ void Roller::AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view
             error.append(" (it reads as CP932: --encoding CP932)");
         }
     }
-    const std::optional<std::u16string_view> valid = end.valid ? std::optional(text) : std::nullopt;
+    const std::optional<std::u16string_view> valid = end.valid ? std::optional(first) : std::nullopt;
     if (form_ == AnswerForm::Json) {
         AnswerInJson(valid, "line", number, error);
     } else {

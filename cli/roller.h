@@ -88,8 +88,9 @@ public:
     [[nodiscard]] int ExitStatus() const { return static_cast<int>(worst_); }
 
 private:
-    // Appends the answer to a text (an empty line when it is not valid).
-    void Answer(std::optional<std::u16string_view> text);
+    // Appends the answer to a text, given by its first units (an empty line
+    // when it is not valid).
+    void Answer(std::optional<std::u16string_view> first);
     // The answer, LF included, for a text with this seed: made once per run.
     // In JSON, what follows the text: its kind, seed and results.
     std::string_view AnswerWithSeed(TextSeed seed) {
@@ -101,14 +102,15 @@ private:
     }
     // Kept out of line: the answers are made 991 times at most, and looked up on every line.
     [[gnu::noinline]] void MakeAnswer(TextSeed seed);
-    // JSON: the text's units, in as many pieces as it comes in, the last
-    // ending the string; then the rest of the object. where is "line" or
-    // "argument", counted from 1; error is empty for a valid text.
-    void Echo(std::u16string_view units, bool ends);
+    // JSON: the text, in as many pieces as it comes in (JsonTextSlack bytes
+    // readable after each), the last ending the string; then the rest of the
+    // object, from the text's first units. where is "line" or "argument",
+    // counted from 1; error is empty for a valid text.
+    void Echo(std::string_view text, bool ends);
     // A line that is not valid or holds NUL bytes: off the usual path.
-    [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view text,
+    [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view first,
                                              std::size_t number, std::string_view encoding);
-    void AnswerInJson(std::optional<std::u16string_view> text, std::string_view where, std::size_t number,
+    void AnswerInJson(std::optional<std::u16string_view> first, std::string_view where, std::size_t number,
                       std::string_view error);
     // Writes the answers gathered so far, then the messages about them. False
     // once a write has failed (which err has been told).
@@ -136,7 +138,6 @@ private:
     std::string messages_;
     bool failed_ = false;
     RollerOutcome worst_ = RollerOutcome::Rolled;
-    JsonString echoed_;
     bool echoing_ = false; // JSON: the object's text has begun
 };
 

@@ -1,11 +1,14 @@
-// The roller's one UTF-8 decoder and encoder, and UTF-16's surrogates:
-// standard input, the arguments, the messages and JSON all go through these.
+// The roller's one UTF-8 checker, decoder and encoder, and UTF-16's
+// surrogates: standard input, the arguments, the messages and JSON all go
+// through these. Text travels through the roller as UTF-8; only the seed's
+// first units are UTF-16.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace textdice {
 
@@ -56,53 +59,66 @@ inline Utf8Character NextUtf8Character(const unsigned char *bytes, const unsigne
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-struct Utf8Decoded {
-    std::size_t read = 0;    // bytes taken from the front
-    std::size_t written = 0; // units put at the front
-    bool stopped = false;    // at a sequence that is not well formed, or that the bytes cut short
+struct Utf8Checked {
+    std::size_t valid = 0; // the bytes of whole, well-formed characters at the front
+    bool stopped = false;  // at a sequence that is not well formed, or that the bytes cut short
 };
 
-// Decodes UTF-8 from the front of bytes into UTF-16 units until either runs
-// out (a character may want two units) or a sequence is not well formed. This
-// is the batch mode's usual input: every byte of it passes through here.
-inline Utf8Decoded DecodeUtf8(std::span<const char> bytes, std::span<char16_t> units) {
+// How much of the front of bytes is well-formed UTF-8. This is the batch
+// mode's usual input: every byte of it passes through here.
+inline Utf8Checked CheckUtf8(std::span<const char> bytes) {
     const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = begin + bytes.size();
     const auto *at = begin;
-    char16_t *out = units.data();
-    char16_t *const last = units.data() + units.size() - 1; // the last room, kept for a pair
-    while (at != end && out < last) {
+    while (at != end) {
         const unsigned lead = *at;
         if (lead < 0x80) {
-            *out++ = static_cast<char16_t>(lead);
             ++at;
             continue;
         }
-        // Three bytes, as kana and kanji take, checked without branching on
-        // each byte: two continuation bytes, neither overlong nor a surrogate.
-        if ((lead & 0xF0U) == 0xE0 && end - at >= 3) {
-            const unsigned second = at[1] ^ 0x80U;
-            const unsigned third = at[2] ^ 0x80U;
-            const unsigned code = (lead & 0x0FU) << 12U | second << 6U | third;
-            if ((second | third) < 0x40 && code >= 0x800 && (code & 0xF800U) != 0xD800) {
-                *out++ = static_cast<char16_t>(code);
-                at += 3;
-                continue;
-            }
+        // Three bytes, as kana and kanji take: from a lead that has neither
+        // overlong forms (E0) nor surrogates (ED), two continuation bytes.
+        if (lead - 0xE1U < 0xFU && lead != 0xED && end - at >= 3 &&
+            ((at[1] | at[2] << 8U) & 0xC0C0U) == 0x8080) {
+            at += 3;
+            continue;
         }
-        const Utf8Character character = NextUtf8Character(at, end);
-        if (character.size == 0) {
-            return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()), true};
+        const std::size_t size = NextUtf8Character(at, end).size;
+        if (size == 0) {
+            return {static_cast<std::size_t>(at - begin), true};
         }
-        if (character.code < 0x10000) {
-            *out++ = static_cast<char16_t>(character.code);
-        } else {
-            *out++ = static_cast<char16_t>(0xD7C0 + (character.code >> 10U));
-            *out++ = static_cast<char16_t>(0xDC00 + (character.code & 0x3FFU));
-        }
-        at += character.size;
+        at += size;
     }
-    return {static_cast<std::size_t>(at - begin), static_cast<std::size_t>(out - units.data()), false};
+    return {bytes.size(), false};
+}
+
+// The first UTF-16 units of valid UTF-8, as many as units holds (a pair's
+// high unit alone when one place is left); returns how many it wrote.
+inline std::size_t FirstUnits(std::string_view utf8, std::span<char16_t> units) {
+    const auto *at = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *const end = at + utf8.size();
+    char16_t *out = units.data();
+    char16_t *const last = out + units.size();
+    while (out != last && at != end) {
+        unsigned code = *at++;
+        if (code >= 0xF0) { // a pair
+            code = (code & 0x07U) << 18U | (at[0] & 0x3FU) << 12U | (at[1] & 0x3FU) << 6U | (at[2] & 0x3FU);
+            at += 3;
+            *out++ = static_cast<char16_t>(0xD7C0 + (code >> 10U));
+            if (out == last) {
+                break;
+            }
+            code = 0xDC00 + (code & 0x3FFU);
+        } else if (code >= 0xE0) {
+            code = (code & 0x0FU) << 12U | (at[0] & 0x3FU) << 6U | (at[1] & 0x3FU);
+            at += 2;
+        } else if (code >= 0x80) {
+            code = (code & 0x1FU) << 6U | (at[0] & 0x3FU);
+            ++at;
+        }
+        *out++ = static_cast<char16_t>(code);
+    }
+    return static_cast<std::size_t>(out - units.data());
 }
 
 // Writes code (a scalar value, or a lone surrogate as its three bytes) in

@@ -400,31 +400,39 @@ TEST(RollerJson, OneObjectForEachLineOrText) {
     }
 }
 
-// Surrogates however the text is cut: a pair whole, a lone one escaped.
-TEST(RollerJson, SurrogatesAcrossPieces) {
+// Every byte that JSON or a line-based reader cannot take as itself is
+// escaped, wherever it falls among the sixteen bytes read at once; nothing
+// else is, and nothing past the text's end is read as part of it.
+TEST(RollerJson, EscapesExactlyWhatJsonNeeds) {
     struct Case {
-        std::vector<std::u16string> pieces;
+        std::string text;
         std::string json;
     };
     const std::vector<Case> cases = {
-        {{u"a\xD83C", u"\xDFB2"
-                      u"b"},
-         "a🎲b"},
-        {{u"\xD83C", u"", u"\xDFB2"}, "🎲"},
-        {{u"a\xD83C", u"b"}, "a\\ud83cb"},
-        {{u"\xDFB2\xD83C"}, "\\udfb2\\ud83c"},
-        {{u"\xD83C\xD83C\xDFB2"}, "\\ud83c🎲"},
-        {{u"\x1F\x20\x7F\x80\u2027\uFFFF"}, "\\u001f \x7F\u0080\u2027\uFFFF"},
+        {"", ""},
+        {"abc", "abc"},
+        {"\"\\\n\r\t", R"(\"\\\n\r\t)"},
+        {"\x01\x1F \x7F", R"(\u0001\u001f )"
+                          "\x7F"},
+        {"\xE2\x80\xA8\xE2\x80\xA9", R"(\u2028\u2029)"},
+        {"\xE2\x80\xA6\xE2\x80\xAA\xE2\x81\xA8", "\xE2\x80\xA6\xE2\x80\xAA\xE2\x81\xA8"}, // …, U+202A, U+2068
+        {"\xF0\x9F\x8E\xB2\u00e9\u3042\uFFFF", "\xF0\x9F\x8E\xB2\u00e9\u3042\uFFFF"},
     };
     for (const Case &c : cases) {
-        std::string out;
-        JsonString string;
-        for (const std::u16string &piece : c.pieces) {
-            string.Append(out, piece);
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::string padding(before, 'x');
+            std::string out;
+            AppendJsonText(out, padding + c.text);
+            EXPECT_EQ(out, padding + c.json) << before << " bytes before " << c.json;
         }
-        string.Finish(out);
-        EXPECT_EQ(out, c.json);
     }
+    // A control right after the text, in the bytes read with it, is no part of it.
+    std::string line = "abcde\n";
+    line.append(JsonTextSlack, '"');
+    std::string out(MostJsonBytes(5), '\0');
+    out.resize(static_cast<std::size_t>(AppendJsonText(out.data(), std::string_view(line).substr(0, 5)) -
+                                        out.data()));
+    EXPECT_EQ(out, "abcde");
 }
 
 // However long a line, its echo goes out as it is read, not held in memory.
@@ -441,9 +449,9 @@ TEST(RollerJson, AVeryLongLineIsEchoedAsItIsRead) {
     EXPECT_GT(outputAtLastRead, line.size() - std::size_t{128} * 1024);
 }
 
-// The roller's own UTF-8 decoder and encoder against utfcpp: every scalar
-// value both ways, and every sequence of two and three bytes, and of four
-// with the bytes that bound each range, judged alike.
+// The roller's own UTF-8 checker, decoder and encoder against utfcpp: every
+// scalar value both ways, and every sequence of two and three bytes, and of
+// four with the bytes that bound each range, judged alike.
 TEST(RollerUtf8, AgreesWithUtfcppEverywhere) {
     for (char32_t code = 0; code <= 0x10FFFF; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF) {
@@ -459,6 +467,8 @@ TEST(RollerUtf8, AgreesWithUtfcppEverywhere) {
         ASSERT_EQ(static_cast<std::uint32_t>(decoded.code), static_cast<std::uint32_t>(code))
             << std::hex << static_cast<std::uint32_t>(code);
         ASSERT_EQ(decoded.size, ours.size()) << std::hex << static_cast<std::uint32_t>(code);
+        std::array<char16_t, 2> units{};
+        ASSERT_EQ(std::u16string_view(units.data(), FirstUnits(ours, units)), Utf16(ours));
     }
     const auto agree = [](const std::string &sequence) {
         const auto *bytes = reinterpret_cast<const unsigned char *>(sequence.data());
@@ -466,7 +476,9 @@ TEST(RollerUtf8, AgreesWithUtfcppEverywhere) {
         const char *const theirs = utf8::find_invalid(sequence.data(), sequence.data() + sequence.size());
         // utfcpp: the first character is whole when the first invalid byte lies past it.
         const auto wholeForThem = static_cast<std::size_t>(theirs - sequence.data());
-        return ours.size == 0 ? wholeForThem == 0 : wholeForThem >= ours.size;
+        const Utf8Checked checked = CheckUtf8(sequence);
+        return (ours.size == 0 ? wholeForThem == 0 : wholeForThem >= ours.size) &&
+               checked.valid == wholeForThem && checked.stopped == (wholeForThem != sequence.size());
     };
     constexpr std::array<unsigned char, 6> Bounds{0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
     for (unsigned first = 0x80; first <= 0xFF; ++first) {

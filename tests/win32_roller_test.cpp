@@ -147,16 +147,19 @@ void ExpectWholeLinesHoweverCut(const std::string &encoding, const std::vector<S
 }
 
 TEST(WindowsEncodings, Utf7ReadsWholeLinesHoweverCut) {
-    ExpectWholeLinesHoweverCut("UTF-7",
-                               {
-                                   // あいうえお: fifteen base64 characters, past a group of eight; the
-                                   // run ended by '-', by the LF, or by the input's end.
-                                   {"+MEIwRDBGMEgwSg-\n+MEIwRDBGMEgwSg\n+MEIwRDBGMEgwSg", "290\n290\n290\n"},
-                                   // A run that ends right after a group; "+-" is a plus sign.
-                                   {"+MEIwRDBG-de\na+-bcd\n", "169\n337\n"},
-                                   // A pair of surrogates in one run (U+1F3B2), then text.
-                                   {"+2Dzfsg-xyz\n+2Dzfsg-abcd\n", "-87\n144\n"},
-                               });
+    ExpectWholeLinesHoweverCut(
+        "UTF-7", {
+                     // あいうえお: fifteen base64 characters, past a group of eight; the
+                     // run ended by '-', by the LF, or by the input's end.
+                     {"+MEIwRDBGMEgwSg-\n+MEIwRDBGMEgwSg\n+MEIwRDBGMEgwSg", "290\n290\n290\n"},
+                     // A run that ends right after a group; "+-" is a plus sign.
+                     {"+MEIwRDBG-de\na+-bcd\n", "169\n337\n"},
+                     // A pair of surrogates in one run (U+1F3B2), then text.
+                     {"+2Dzfsg-xyz\n+2Dzfsg-abcd\n", "-87\n144\n"},
+                     // A lone surrogate (U+D83C), amid a line or at its end, is no text.
+                     {"+2Dw-abcde\n+2Dw\nabcde\n", "\n\n295\ntextdice-roll: line 1: not valid UTF-7\n"
+                                                   "textdice-roll: line 2: not valid UTF-7\n"},
+                 });
 }
 
 // Wine 8 has no ISO-2022 code page: there, the name is refused (below).
