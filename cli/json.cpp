@@ -27,13 +27,12 @@ Bytes MayNeedEscaping(Bytes bytes) {
 std::size_t FirstMarked(Bytes marked, std::size_t size) {
     std::array<std::uint64_t, 2> halves{};
     std::memcpy(halves.data(), &marked, sizeof marked);
-    const auto bytesBefore =
-        [](std::uint64_t half) { // the first byte in memory is the lowest on little-endian machines
-            return static_cast<std::size_t>(std::endian::native == std::endian::little
-                                                ? std::countr_zero(half)
-                                                : std::countl_zero(half)) /
-                   8;
-        };
+    // The first byte in memory is the lowest on little-endian machines.
+    const auto bytesBefore = [](std::uint64_t half) {
+        const int bits =
+            std::endian::native == std::endian::little ? std::countr_zero(half) : std::countl_zero(half);
+        return static_cast<std::size_t>(bits) / 8;
+    };
     const std::size_t first = halves[0] != 0 ? bytesBefore(halves[0]) : 8 + bytesBefore(halves[1]);
     return std::min(first, size);
 }
@@ -50,9 +49,9 @@ char *EscapeOne(char *out, const char *&at, const char *end) {
             *out++ = *at++;
             return out;
         }
-        std::memcpy(out, at[2] == '\xA8' ? "\\u2028" : "\\u2029", 6);
+        const std::string_view escaped = at[2] == '\xA8' ? "\\u2028" : "\\u2029";
         at += 3;
-        return out + 6;
+        return std::copy(escaped.begin(), escaped.end(), out);
     }
     ++at;
     constexpr std::string_view Short = "\"\"\\\\\nn\rr\tt"; // each byte, then its letter
@@ -64,10 +63,10 @@ char *EscapeOne(char *out, const char *&at, const char *end) {
         }
     }
     constexpr std::string_view Hex = "0123456789abcdef";
-    std::memcpy(out, "\\u00", 4);
-    out[4] = Hex[byte >> 4U];
-    out[5] = Hex[byte & 0xFU];
-    return out + 6;
+    for (const char c : {'\\', 'u', '0', '0', Hex[byte >> 4U], Hex[byte & 0xFU]}) {
+        *out++ = c;
+    }
+    return out;
 }
 
 } // namespace
@@ -81,7 +80,7 @@ char *AppendJsonText(char *out, std::string_view text) {
         Bytes bytes;
         std::memcpy(&bytes, at, sizeof bytes);
         std::memcpy(out, &bytes, sizeof bytes);
-        const std::size_t left = static_cast<std::size_t>(end - at);
+        const auto left = static_cast<std::size_t>(end - at);
         const std::size_t clean = FirstMarked(MayNeedEscaping(bytes), std::min(left, sizeof bytes));
         at += clean;
         out += clean;
@@ -90,15 +89,6 @@ char *AppendJsonText(char *out, std::string_view text) {
         }
     }
     return out;
-}
-
-void AppendJsonText(std::string &out, std::string_view text) {
-    const std::size_t size = out.size();
-    std::string padded(text);
-    padded.append(JsonTextSlack, '\0');
-    out.resize(size + MostJsonBytes(text.size()));
-    out.resize(static_cast<std::size_t>(AppendJsonText(out.data() + size, {padded.data(), text.size()}) -
-                                        out.data()));
 }
 
 } // namespace textdice

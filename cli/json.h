@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace textdice {
@@ -20,8 +19,5 @@ constexpr std::size_t MostJsonBytes(std::size_t size) { return 6 * size + JsonTe
 // whatever the text: quotes, backslashes and controls are escaped, U+2028
 // and U+2029 too (JavaScript before ES2019 ends a line there).
 char *AppendJsonText(char *out, std::string_view text);
-
-// The same, appended to a string.
-void AppendJsonText(std::string &out, std::string_view text);
 
 } // namespace textdice

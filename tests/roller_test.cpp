@@ -418,21 +418,22 @@ TEST(RollerJson, EscapesExactlyWhatJsonNeeds) {
         {"\xE2\x80\xA6\xE2\x80\xAA\xE2\x81\xA8", "\xE2\x80\xA6\xE2\x80\xAA\xE2\x81\xA8"}, // …, U+202A, U+2068
         {"\xF0\x9F\x8E\xB2\u00e9\u3042\uFFFF", "\xF0\x9F\x8E\xB2\u00e9\u3042\uFFFF"},
     };
+    // The text in a buffer with room to read past it, as the roller keeps it.
+    const auto json = [](std::string_view text, std::string_view after) {
+        const std::string buffer = std::string(text).append(after).append(JsonTextSlack, '\0');
+        std::string out(MostJsonBytes(text.size()), '\0');
+        out.resize(
+            static_cast<std::size_t>(AppendJsonText(out.data(), {buffer.data(), text.size()}) - out.data()));
+        return out;
+    };
     for (const Case &c : cases) {
         for (std::size_t before = 0; before <= 17; ++before) {
             const std::string padding(before, 'x');
-            std::string out;
-            AppendJsonText(out, padding + c.text);
-            EXPECT_EQ(out, padding + c.json) << before << " bytes before " << c.json;
+            EXPECT_EQ(json(padding + c.text, ""), padding + c.json) << before << " bytes before " << c.json;
         }
     }
-    // A control right after the text, in the bytes read with it, is no part of it.
-    std::string line = "abcde\n";
-    line.append(JsonTextSlack, '"');
-    std::string out(MostJsonBytes(5), '\0');
-    out.resize(static_cast<std::size_t>(AppendJsonText(out.data(), std::string_view(line).substr(0, 5)) -
-                                        out.data()));
-    EXPECT_EQ(out, "abcde");
+    // What follows the text in the bytes read with it is no part of it.
+    EXPECT_EQ(json("abcde", "\n\"\"\"\""), "abcde");
 }
 
 // However long a line, its echo goes out as it is read, not held in memory.
