@@ -49,12 +49,13 @@ public:
         std::size_t i = 0;
         // Four bytes of room for each character, a pair's worth.
         for (; i < count && text.data() + text.size() - out >= 4; ++i) {
-            char32_t code = UnitAt(bytes, i);
+            const char16_t unit = UnitAt(bytes, i);
+            char32_t code = unit;
             const auto written = static_cast<std::size_t>(out - text.data());
-            if (IsLowSurrogate(code)) {
+            if (IsLowSurrogate(unit)) {
                 return {2 * (i + 1), written, true};
             }
-            if (IsHighSurrogate(code)) {
+            if (IsHighSurrogate(unit)) {
                 if (i + 1 == count) {
                     break; // its pair, if any, is in the next piece
                 }
@@ -62,7 +63,7 @@ public:
                 if (!IsLowSurrogate(low)) {
                     return {2 * (i + 1), written, true};
                 }
-                code = 0x10000U + ((code - 0xD800U) << 10U) + (low - 0xDC00U);
+                code = CodeOfPair(unit, low);
                 ++i;
             }
             out = EncodeUtf8(out, code);

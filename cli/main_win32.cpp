@@ -23,7 +23,8 @@ std::string Utf8FromArgument(const wchar_t *argument) {
     for (const wchar_t *unit = argument; *unit != 0; ++unit) {
         char32_t code = *unit;
         if (textdice::IsHighSurrogate(unit[0]) && textdice::IsLowSurrogate(unit[1])) {
-            code = 0x10000 + ((code - 0xD800) << 10U) + (*++unit - 0xDC00U);
+            code = textdice::CodeOfPair(unit[0], unit[1]);
+            ++unit;
         }
         textdice::AppendUtf8(utf8, code);
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <utility>
 
 namespace textdice {
@@ -65,37 +64,24 @@ void Roller::MakeAnswer(TextSeed seed) {
 }
 
 void Roller::Echo(std::string_view text, bool ends) {
-    // Copied whole, a fixed size, for speed: the text overwrites the rest.
-    constexpr std::array<char, JsonTextSlack> Opening{R"({"text": ")"};
-    constexpr std::size_t OpeningSize = std::string_view(Opening.data()).size();
+    constexpr std::string_view Opening = R"({"text": ")";
     char *out = answers_.Room(Opening.size() + MostJsonBytes(text.size()));
     if (!echoing_) {
-        std::memcpy(out, Opening.data(), Opening.size());
-        out += OpeningSize;
+        out = std::copy(Opening.begin(), Opening.end(), out);
     }
     echoing_ = !ends;
     answers_.Grown(AppendJsonText(out, text));
 }
 
-void Roller::AnswerInJson(std::optional<std::u16string_view> first, std::string_view where,
-                          std::size_t number, std::string_view error) {
-    const auto seed = first ? SeedFromText(*first) : std::nullopt;
-    if (seed) {
-        answers_.Append(AnswerWithSeed(*seed)); // from the text's closing quote on
+void Roller::AnswerWithoutSeed(bool tooShort, std::string_view where, std::size_t number,
+                               std::string_view error) {
+    worst_ = std::max(worst_, tooShort ? RollerOutcome::TooShort : RollerOutcome::BadInput);
+    if (form_ == AnswerForm::Plain) {
+        answers_.Append(tooShort ? std::string_view(tooShortLine_) : "\n");
         return;
     }
-    worst_ = std::max(worst_, first ? RollerOutcome::TooShort : RollerOutcome::BadInput);
     answers_.Append(std::string(R"(", ")").append(where).append("\": ").append(std::to_string(number)));
-    answers_.Append(std::string(R"(, "error": ")").append(first ? tooShortLine_ : error).append("\"}\n"));
-}
-
-void Roller::Answer(std::optional<std::u16string_view> first) {
-    if (const auto seed = first ? SeedFromText(*first) : std::nullopt) {
-        answers_.Append(AnswerWithSeed(*seed));
-        return;
-    }
-    answers_.Append(first ? std::string_view(tooShortLine_) : "\n");
-    worst_ = std::max(worst_, first ? RollerOutcome::TooShort : RollerOutcome::BadInput);
+    answers_.Append(std::string(R"(, "error": ")").append(tooShort ? tooShortLine_ : error).append("\"}\n"));
 }
 
 void Roller::Report(std::string_view message) {
@@ -113,19 +99,17 @@ void Roller::RollArgument(std::string_view text, std::size_t argument) {
     if (!FlushWhenFull()) {
         return;
     }
-    // The text up to the first byte that is not UTF-8, if any, with room to read past it.
-    const std::string padded = std::string(text).append(JsonTextSlack, '\0');
+    // The text up to the first byte that is not UTF-8, if any.
     const Utf8Checked checked = CheckUtf8(text);
     std::array<char16_t, SeedUnitCount> units{};
     const std::u16string_view first(units.data(), FirstUnits(text.substr(0, checked.valid), units));
     const auto valid = checked.stopped ? std::nullopt : std::optional(first);
     if (form_ == AnswerForm::Json) {
+        const std::string padded = std::string(text).append(JsonTextSlack, '\0'); // room to read past it
         Echo({padded.data(), checked.valid}, true);
-        AnswerInJson(valid, "argument", argument, NotValidArgument);
-        return;
     }
-    Answer(valid);
-    if (!valid) {
+    Answer(valid, "argument", argument, NotValidArgument);
+    if (!valid && form_ == AnswerForm::Plain) {
         Report("argument " + std::to_string(argument) + ": " + std::string(NotValidArgument));
     }
 }
@@ -148,12 +132,8 @@ void Roller::RollLines(ByteInput &in, InputEncoding encoding) {
             const std::u16string_view text(first.data(), std::exchange(kept, 0));
             if (!piece->valid || piece->holdsNul) [[unlikely]] {
                 AnswerUnusualLine(*piece, text, number, reader.EncodingName());
-            } else if (const auto seed = SeedFromText(text)) { // in either form
-                answers_.Append(AnswerWithSeed(*seed));
-            } else if (form_ == AnswerForm::Json) {
-                AnswerInJson(text, "line", number, {});
             } else {
-                Answer(text);
+                Answer(text, "line", number, {});
             }
             ++number;
             if (!FlushWhenFull()) {
@@ -182,13 +162,9 @@ void Roller::AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view
         }
     }
     const std::optional<std::u16string_view> valid = end.valid ? std::optional(first) : std::nullopt;
-    if (form_ == AnswerForm::Json) {
-        AnswerInJson(valid, "line", number, error);
-    } else {
-        Answer(valid);
-        if (!end.valid) {
-            Report("line " + std::to_string(number) + ": " + error);
-        }
+    Answer(valid, "line", number, error);
+    if (!end.valid && form_ == AnswerForm::Plain) {
+        Report("line " + std::to_string(number) + ": " + error);
     }
     if (end.holdsNul) {
         Report("warning: line " + std::to_string(number) +

@@ -88,9 +88,21 @@ public:
     [[nodiscard]] int ExitStatus() const { return static_cast<int>(worst_); }
 
 private:
-    // Appends the answer to a text, given by its first units (an empty line
-    // when it is not valid).
-    void Answer(std::optional<std::u16string_view> first);
+    // Appends the answer to a text, given by its first units, or nothing when
+    // it is not valid: the answer kept for its seed, in either form. In JSON, a
+    // text without a seed gets where ("line" or "argument") and its number,
+    // counted from 1, and the error: the too-short message, or error.
+    void Answer(std::optional<std::u16string_view> first, std::string_view where, std::size_t number,
+                std::string_view error) {
+        if (const auto seed = first ? SeedFromText(*first) : std::nullopt) {
+            answers_.Append(AnswerWithSeed(*seed));
+            return;
+        }
+        AnswerWithoutSeed(first.has_value(), where, number, error);
+    }
+    // A text too short or not valid: off the usual path.
+    [[gnu::noinline]] void AnswerWithoutSeed(bool tooShort, std::string_view where, std::size_t number,
+                                             std::string_view error);
     // The answer, LF included, for a text with this seed: made once per run.
     // In JSON, what follows the text: its kind, seed and results.
     std::string_view AnswerWithSeed(TextSeed seed) {
@@ -103,15 +115,12 @@ private:
     // Kept out of line: the answers are made 991 times at most, and looked up on every line.
     [[gnu::noinline]] void MakeAnswer(TextSeed seed);
     // JSON: the text, in as many pieces as it comes in (JsonTextSlack bytes
-    // readable after each), the last ending the string; then the rest of the
-    // object, from the text's first units. where is "line" or "argument",
-    // counted from 1; error is empty for a valid text.
+    // readable after each), the last ending the string; Answer writes the rest
+    // of the object.
     void Echo(std::string_view text, bool ends);
     // A line that is not valid or holds NUL bytes: off the usual path.
     [[gnu::noinline]] void AnswerUnusualLine(const LineReader::Piece &end, std::u16string_view first,
                                              std::size_t number, std::string_view encoding);
-    void AnswerInJson(std::optional<std::u16string_view> first, std::string_view where, std::size_t number,
-                      std::string_view error);
     // Writes the answers gathered so far, then the messages about them. False
     // once a write has failed (which err has been told).
     bool Flush();

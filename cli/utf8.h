@@ -58,6 +58,13 @@ inline Utf8Character NextUtf8Character(const unsigned char *bytes, const unsigne
 // A surrogate pair is a high unit then a low unit; alone, either is not valid.
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// The code point of a pair, and the pair of a code point from U+10000 on.
+constexpr char32_t CodeOfPair(char16_t high, char16_t low) {
+    return 0x10000U + ((char32_t{high} - 0xD800U) << 10U) + (char32_t{low} - 0xDC00U);
+}
+constexpr char16_t HighUnitOf(char32_t code) { return static_cast<char16_t>(0xD7C0U + (code >> 10U)); }
+constexpr char16_t LowUnitOf(char32_t code) { return static_cast<char16_t>(0xDC00U + (code & 0x3FFU)); }
+static_assert(CodeOfPair(HighUnitOf(0x1F3B2), LowUnitOf(0x1F3B2)) == 0x1F3B2);
 
 struct Utf8Checked {
     std::size_t valid = 0; // the bytes of whole, well-formed characters at the front
@@ -104,11 +111,11 @@ inline std::size_t FirstUnits(std::string_view utf8, std::span<char16_t> units) 
         if (code >= 0xF0) { // a pair
             code = (code & 0x07U) << 18U | (at[0] & 0x3FU) << 12U | (at[1] & 0x3FU) << 6U | (at[2] & 0x3FU);
             at += 3;
-            *out++ = static_cast<char16_t>(0xD7C0 + (code >> 10U));
+            *out++ = HighUnitOf(code);
             if (out == last) {
                 break;
             }
-            code = 0xDC00 + (code & 0x3FFU);
+            code = LowUnitOf(code);
         } else if (code >= 0xE0) {
             code = (code & 0x0FU) << 12U | (at[0] & 0x3FU) << 6U | (at[1] & 0x3FU);
             at += 2;
