@@ -70,9 +70,12 @@ def start_x(state, window_manager, pids):
     Each process goes into pids as soon as it starts, so that a failure later stops it."""
     display_file = state / "display"
     with open(display_file, "w", encoding="ascii") as display:
+        # -noreset: a server resets when its last client leaves, and refuses
+        # the clients that come meanwhile (openbox, while xprop polls for it).
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display.fileno()), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=[display.fileno()], stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=[display.fileno()],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
     pids.append(xvfb.pid)
     if not within(STARTUP_SECONDS, lambda: display_file.read_text(encoding="ascii").strip()):
         raise Failure("Xvfb did not start")
